@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs one Windows program under Wine (the cross-compiling emulator of ctest).
+#   VANTREL_FRESH_PREFIX=<name>  run in a fresh copy of the template prefix, removed afterwards
+#                                (end-to-end groups that change the machine)
+#   VANTREL_KEEP_PREFIX=1        keep that copy for inspection
+# Otherwise the program runs in the run root's shared prefix.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/wine-lib.sh"
+
+vantrel_start_xvfb || exit 1
+export DISPLAY="$VANTREL_DISPLAY"
+
+if [ -n "${VANTREL_FRESH_PREFIX:-}" ]; then
+  pfx="$VANTREL_WINE_ROOT/fresh-$VANTREL_FRESH_PREFIX-$$"
+  vantrel_copy_template "$pfx" || exit 1
+  vantrel_start_server "$pfx"
+  WINEPREFIX="$pfx" wine "$@"
+  rc=$?
+  vantrel_stop_server "$pfx"
+  if [ -z "${VANTREL_KEEP_PREFIX:-}" ]; then rm -rf "$pfx" "$pfx.lock"; else echo "kept prefix $pfx" >&2; fi
+  exit $rc
+fi
+
+pfx="$VANTREL_WINE_ROOT/shared"
+vantrel_copy_template "$pfx" || exit 1
+vantrel_start_server "$pfx"
+WINEPREFIX="$pfx" exec wine "$@"
