@@ -1,0 +1,29 @@
+#pragma once
+// The WinZip AES primitives on the system's cryptography (CNG): PBKDF2-HMAC-SHA1, AES-ECB for the
+// counter-mode key stream, HMAC-SHA1 for the authentication code.
+
+#include <memory>
+
+#include "vantrel/archive/zip_crypto.h"
+
+namespace vantrel::archive::win {
+
+class BcryptCryptoProvider final : public CryptoProvider {
+ public:
+  // Null when the algorithm providers cannot be opened.
+  static std::unique_ptr<BcryptCryptoProvider> Create();
+  ~BcryptCryptoProvider() override;
+
+  bool DerivePbkdf2Sha1(std::string_view password, std::span<const uint8_t> salt, unsigned iterations,
+                        std::span<uint8_t> out) override;
+  std::unique_ptr<AesBlockCipher> NewAes(std::span<const uint8_t> key) override;
+  std::unique_ptr<HmacSha1> NewHmacSha1(std::span<const uint8_t> key) override;
+  bool Random(std::span<uint8_t> out) override;
+
+ private:
+  BcryptCryptoProvider() = default;
+  void* aes_ = nullptr;   // BCRYPT_ALG_HANDLE, ECB chaining
+  void* hmac_ = nullptr;  // BCRYPT_ALG_HANDLE, SHA-1 with the HMAC flag
+};
+
+}  // namespace vantrel::archive::win
