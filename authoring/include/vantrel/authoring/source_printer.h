@@ -1,0 +1,21 @@
+#pragma once
+// Prints a compiled script as source (vantrel-build --dump). Building the printed text gives the
+// same compiled script again, section for section: the printer checks this itself.
+//
+// Scripts made by the builder print as command blocks, leaving out whatever a rebuild derives
+// again (ids, product and revision codes, build kind 0); each block keeps its source map entry so
+// run-time errors still name the original line. A script whose per-command sections do not line
+// up as blocks prints every section as a list instead.
+
+#include <string>
+
+#include "vantrel/script/compiled_script.h"
+
+namespace vantrel::authoring {
+
+std::string PrintSource(const script::CompiledScript& script);
+
+// Section-by-section equality of two scripts (parameter records compared as lines).
+bool SameContent(const script::CompiledScript& a, const script::CompiledScript& b);
+
+}  // namespace vantrel::authoring

@@ -1,0 +1,58 @@
+#include "payload_archive.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "file_io.h"
+#include "vantrel/archive/zip_writer.h"
+#include "vantrel/authoring/source_error.h"
+
+namespace vantrel::authoring::detail {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Item {
+  std::string entryName;  // "/"-separated, relative to the payload folder
+  fs::path path;
+  bool isFolder = false;
+};
+
+std::vector<Item> CollectItems(const fs::path& root) {
+  std::vector<Item> items;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path& path = it->path();
+    Item item{fs::relative(path, root).generic_string(), path, false};
+    if (it->is_directory()) {
+      if (!fs::is_empty(path)) continue;  // its files name it
+      item.isFolder = true;
+    } else if (!it->is_regular_file()) {
+      throw BuildError("payload item " + Quoted(path) + " is neither a file nor a folder");
+    }
+    items.push_back(std::move(item));
+  }
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.entryName < b.entryName; });
+  return items;
+}
+
+void Check(const archive::ArchiveStatus& status, const fs::path& archivePath) {
+  if (!status.IsOk()) {
+    throw BuildError("cannot write payload archive " + Quoted(archivePath) + ": " + status.Message());
+  }
+}
+
+}  // namespace
+
+void WritePayloadArchive(const fs::path& payloadFolder, const fs::path& archivePath) {
+  const std::vector<Item> items = CollectItems(payloadFolder);
+  archive::ZipWriter writer;
+  Check(writer.Open(archivePath), archivePath);
+  for (const auto& item : items) {
+    Check(item.isFolder ? writer.AddDirectory(item.entryName) : writer.AddFile(item.path, item.entryName),
+          archivePath);
+  }
+  Check(writer.Finish(), archivePath);
+}
+
+}  // namespace vantrel::authoring::detail

@@ -1,0 +1,137 @@
+// vantrel-build: builds a setup folder from a setup project, or prints a built setup's script.
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vantrel/authoring/setup_builder.h"
+#include "vantrel/authoring/setup_reader.h"
+#include "vantrel/authoring/source_printer.h"
+
+namespace fs = std::filesystem;
+using namespace vantrel::authoring;
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: vantrel-build [options] PROJECT\n"
+    "       vantrel-build --dump SETUP.EXE\n"
+    "\n"
+    "Builds a setup folder from a setup project: a folder with one .vsc script source and a\n"
+    "payload folder (or the .vsc file itself).\n"
+    "\n"
+    "  -o, --output FOLDER       setup folder to create or replace (required)\n"
+    "  --base-name NAME          name of <NAME>.exe and <NAME>.res (default: setup)\n"
+    "  --stub FILE               launcher executable (default: setup.exe beside vantrel-build)\n"
+    "  --archive-library FILE    archive library shipped as oru.lib (default: oru.lib beside\n"
+    "                            vantrel-build)\n"
+    "  --dump SETUP.EXE          print the script of a built setup as source\n"
+    "  -h, --help                show this text\n";
+
+fs::path ProgramFolder(const char* argv0) {
+#ifdef _WIN32
+  char* program = nullptr;
+  if (_get_pgmptr(&program) == 0 && program != nullptr && *program != '\0') return fs::path(program).parent_path();
+#else
+  std::error_code ec;
+  if (auto self = fs::read_symlink("/proc/self/exe", ec); !ec) return self.parent_path();
+#endif
+  return fs::absolute(argv0).parent_path();
+}
+
+struct Arguments {
+  std::optional<fs::path> project, output, stub, archiveLibrary, dump;
+  std::string baseName = "setup";
+  bool help = false;
+};
+
+class UsageError : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+Arguments Parse(int argc, char** argv) {
+  Arguments a;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::optional<std::string> inlineValue;
+    if (arg.starts_with("--")) {
+      if (auto eq = arg.find('='); eq != std::string::npos) {
+        inlineValue = arg.substr(eq + 1);
+        arg.resize(eq);
+      }
+    }
+    auto value = [&]() -> std::string {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 >= argc) throw UsageError(arg + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "-h" || arg == "--help") {
+      a.help = true;
+    } else if (arg == "-o" || arg == "--output") {
+      a.output = value();
+    } else if (arg == "--base-name") {
+      a.baseName = value();
+    } else if (arg == "--stub") {
+      a.stub = value();
+    } else if (arg == "--archive-library") {
+      a.archiveLibrary = value();
+    } else if (arg == "--dump") {
+      a.dump = value();
+    } else if (arg.starts_with("-") && arg != "-") {
+      throw UsageError("unknown option " + arg);
+    } else if (a.project) {
+      throw UsageError("more than one project given");
+    } else {
+      a.project = arg;
+    }
+  }
+  if (a.help) return a;
+  if (a.dump) {
+    if (a.project || a.output) throw UsageError("--dump takes only the setup executable");
+    return a;
+  }
+  if (!a.project) throw UsageError("no project given");
+  if (!a.output) throw UsageError("no output folder given (-o FOLDER)");
+  return a;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  try {
+    args = Parse(argc, argv);
+  } catch (const UsageError& e) {
+    std::cerr << "vantrel-build: " << e.what() << "\n\n" << kUsage;
+    return 2;
+  }
+  if (args.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  try {
+    if (args.dump) {
+      std::cout << PrintSource(ReadSetupScript(*args.dump));
+      return std::cout.flush() ? 0 : 1;
+    }
+    const fs::path programFolder = ProgramFolder(argv[0]);
+    BuildOptions options;
+    options.project = *args.project;
+    options.output = *args.output;
+    options.stub = args.stub.value_or(programFolder / "setup.exe");
+    options.archiveLibrary = args.archiveLibrary.value_or(programFolder / "oru.lib");
+    options.baseName = args.baseName;
+    const BuildResult result = BuildSetup(options);
+    for (const auto& w : result.warnings) std::cerr << w.ToString() << '\n';
+    std::cout << "built " << result.setupExe.string() << '\n';
+    return 0;
+  } catch (const SourceError& e) {
+    std::cerr << e.what() << '\n';
+  } catch (const std::exception& e) {
+    std::cerr << "vantrel-build: " << e.what() << '\n';
+  }
+  return 1;
+}
