@@ -1,0 +1,74 @@
+#pragma once
+// Test fixtures shared by the builder tests: a minimal PE image, scratch folders, file helpers.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace vantrel::authoring::testing {
+
+// The smallest file the PE image locator accepts: DOS header, PE signature, a file header with no
+// optional header, and one section whose raw data runs to the end of the image.
+inline std::string FakePeImage(std::size_t imageSize = 0x400, char fill = 'x') {
+  std::string b(imageSize, fill);
+  auto put16 = [&](std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+  };
+  auto put32 = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  std::fill(b.begin(), b.begin() + 0x200, '\0');
+  b[0] = 'M';
+  b[1] = 'Z';
+  put32(0x3C, 0x40);
+  b.replace(0x40, 4, std::string("PE\0\0", 4));
+  put16(0x44, 0x8664);  // machine
+  put16(0x46, 1);       // one section
+  put16(0x54, 0);       // no optional header
+  const std::size_t section = 0x40 + 24;
+  b.replace(section, 5, ".text");
+  put32(section + 16, static_cast<std::uint32_t>(imageSize - 0x200));  // raw size
+  put32(section + 20, 0x200);                                          // raw offset
+  return b;
+}
+
+inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A fresh folder under the system temporary folder, removed with everything in it at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::random_device device;
+    path_ = std::filesystem::temp_directory_path() / ("vantrel-authoring-test-" + std::to_string(device()));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace vantrel::authoring::testing
