@@ -132,6 +132,7 @@ TEST(ZipWriter, FilesFromDiskStreamIntoTheArchive) {
   VectorSink sink;
   ASSERT_TRUE(reader.Extract(reader.Entries()[0], *source, sink, {}).IsOk());
   EXPECT_EQ(sink.bytes, data);
+  source.reset();  // Windows keeps an open file from being removed
   std::filesystem::remove_all(dir);
 }
 
@@ -175,6 +176,7 @@ TEST(ZipInterchange, ReadsArchivesOfTheSystemZip) {
   EXPECT_EQ(sink.bytes, data);
   ASSERT_TRUE(reader.Find("SUB\\X.TXT").has_value());
   EXPECT_TRUE(reader.Entries()[*reader.Find("sub")].isDirectory);
+  source.reset();
   std::filesystem::remove_all(dir);
 }
 #endif

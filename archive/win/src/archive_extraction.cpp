@@ -116,15 +116,15 @@ class FileSink final : public ByteSink {
   }
 
  private:
-  ArchiveStatus Emit(const uint8_t* data, std::size_t size) {
-    while (size > 0) {
-      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  ArchiveStatus Emit(const uint8_t* data, const std::size_t size) {
+    for (std::size_t left = size; left > 0;) {
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
       DWORD written = 0;
       if (!WriteFile(file_, data, chunk, &written, nullptr) || written != chunk) {
         return WriteFailure("cannot write " + name_);
       }
       data += chunk;
-      size -= chunk;
+      left -= chunk;
     }
     std::lock_guard lock(shared_.mutex);
     if (shared_.stop) return {ArchiveErrorCode::kCancelled, "stopped"};
