@@ -33,8 +33,8 @@ constexpr std::string_view kUsage =
 
 fs::path ProgramFolder(const char* argv0) {
 #ifdef _WIN32
-  char* program = nullptr;
-  if (_get_pgmptr(&program) == 0 && program != nullptr && *program != '\0') return fs::path(program).parent_path();
+  // The C runtime's full path of the program (argv[0] may be relative or bare).
+  if (const char* program = _pgmptr; program != nullptr && *program != '\0') return fs::path(program).parent_path();
 #else
   std::error_code ec;
   if (auto self = fs::read_symlink("/proc/self/exe", ec); !ec) return self.parent_path();
