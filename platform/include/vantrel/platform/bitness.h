@@ -1,0 +1,53 @@
+#pragma once
+// The one place that maps a script's bitness mode onto what Windows offers. Scripts choose "Win32"
+// (the initial mode) or "x64" with "Set 64 Bit Mode"; every command that touches the registry or
+// the system's own folders asks here instead of testing the process or the mode itself.
+//
+// The engine ships as a 64-bit program, so there is no file-system redirection to switch off for
+// "x64": it already sees the native folders and the 64-bit registry. A script in "Win32" mode must
+// see what a 32-bit program would see: the 32-bit registry view and the 32-bit system and program
+// files folders. A 32-bit build of the engine on 64-bit Windows is the reverse case: "x64" opens
+// the 64-bit view and switches redirection off; "Win32" is its native view. On 32-bit Windows both
+// modes see the one and only view.
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vantrel::platform {
+
+enum class Bitness { Win32, X64 };
+
+// "Win32" (exact) is the 32-bit mode; any other text is the 64-bit mode.
+Bitness ParseBitness(std::string_view mode) noexcept;
+
+// True when the running Windows is 64-bit (whatever this process is).
+bool IsWindows64Bit() noexcept;
+
+// KEY_WOW64_32KEY, KEY_WOW64_64KEY or 0, to be or-ed into a registry access mask.
+REGSAM RegistryView(Bitness bitness) noexcept;
+
+// The system folder ("...\system32\" or the 32-bit "...\syswow64\") with a trailing backslash.
+std::string SystemFolder(Bitness bitness);
+// "Program Files" or "Program Files (x86)", and their "Common Files", with a trailing backslash.
+std::string ProgramFilesFolder(Bitness bitness);
+std::string CommonProgramFilesFolder(Bitness bitness);
+
+// Switches the calling thread's file-system redirection off while the scope lives, where there is
+// any to switch (a 32-bit process on 64-bit Windows in "x64" mode); otherwise does nothing.
+class FileSystemRedirectionScope {
+ public:
+  explicit FileSystemRedirectionScope(Bitness bitness) noexcept;
+  FileSystemRedirectionScope(const FileSystemRedirectionScope&) = delete;
+  FileSystemRedirectionScope& operator=(const FileSystemRedirectionScope&) = delete;
+  ~FileSystemRedirectionScope();
+  bool Active() const noexcept { return active_; }
+
+ private:
+  void* oldValue_ = nullptr;
+  bool active_ = false;
+};
+
+}  // namespace vantrel::platform
