@@ -77,13 +77,15 @@ class ScriptRun {
 
   // Parameter k (from 1) of command i, as stored; empty past the command's record.
   const std::string& Parameter(std::size_t i, std::size_t k) const noexcept;
+  // "<name of command i> Action", the assignment context of its results.
+  const std::string& ActionContext(std::size_t i) const noexcept;
 
   // Run switches, read back from their variables before every command.
   bool Silent() const noexcept { return silent_; }
   void SetSilent(bool silent);
   const std::string& Language() const noexcept { return language_; }
   void SetLanguage(std::string language) { language_ = std::move(language); }
-  void SetTitle(std::string title, bool zephLogo);
+  void SetTitle(std::string_view title, bool zephLogo);
   // Caption of engine message boxes: TITLE + " - Vantrel Wizard", or TITLE alone with ZEPHLOGO.
   const std::string& WindowTitle() const noexcept { return windowTitle_; }
 
@@ -131,7 +133,8 @@ class ScriptRun {
   RunEnvironment environment_;
   RunHooks hooks_;
   RunIdentity identity_;
-  std::vector<std::pair<std::size_t, std::size_t>> records_;  // per command: first parameter line, count
+  std::vector<std::pair<std::size_t, std::size_t>> records_;  // per command: identifier line, parameter count
+  std::vector<std::string> actionContexts_;
   bool silent_ = false;
   std::string language_;
   std::string windowTitle_;
@@ -176,7 +179,7 @@ class CommandContext {
   void SetResult(std::string_view variable, std::string_view value) const;
   void DefineResult(std::string_view variable) const;
   // "<command name> Action".
-  std::string ActionContext() const;
+  const std::string& ActionContext() const noexcept;
 
   TVariableManager& Store() const noexcept { return run_.Store(); }
   RunHost& Host() const noexcept { return run_.Host(); }

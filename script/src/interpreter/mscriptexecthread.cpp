@@ -1,0 +1,126 @@
+#include "mscriptexecthread.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "vantrel/script/progress_protocol.h"
+#include "vantrel/script/variable_manager.h"
+
+namespace vantrel::script {
+
+namespace {
+
+// Bytes past the announced length that must stay as they were: a plug-in that writes more than
+// it announced is caught instead of trusted.
+constexpr std::size_t kGuardBytes = 64;
+constexpr char kGuardByte = '\xA5';
+
+// The progress callback carries no context, and only one worker runs at a time: it reports to the
+// call that is being waited for.
+std::mutex gActiveMutex;
+std::shared_ptr<PluginCall> gActive;
+
+void SetActive(std::shared_ptr<PluginCall> call) {
+  std::lock_guard lock(gActiveMutex);
+  gActive = std::move(call);
+}
+
+void ClearActive(const PluginCall* call) {
+  std::lock_guard lock(gActiveMutex);
+  if (gActive.get() == call) gActive.reset();
+}
+
+std::int32_t VANTREL_PLUGIN_CALL ProgressCallback(std::int32_t percent, const char* text) noexcept {
+  std::shared_ptr<PluginCall> call;
+  {
+    std::lock_guard lock(gActiveMutex);
+    call = gActive;
+  }
+  if (!call) return 0;
+  try {
+    const std::int64_t position = std::clamp<std::int32_t>(percent, 0, 100);
+    PublishProgress(call->store, call->host.TickCount(), text != nullptr ? text : "", 0, 100, position);
+  } catch (...) {
+    // Out of memory while publishing: the report is lost, the call goes on.
+  }
+  return call->stopRequested.load() ? 0 : 1;
+}
+
+}  // namespace
+
+TScriptThread::TScriptThread(std::shared_ptr<PluginCall> call) : call_(std::move(call)) {}
+
+TScriptThread::~TScriptThread() {
+  ClearActive(call_.get());
+  if (!thread_.joinable()) return;
+  if (call_->completion.Finished()) {
+    thread_.join();
+  } else {
+    thread_.detach();
+  }
+}
+
+void TScriptThread::Start() {
+  SetActive(call_);
+  thread_ = std::thread([call = call_] { Execute(*call); });
+}
+
+void TScriptThread::RequestStop() noexcept { call_->stopRequested.store(true); }
+
+void TScriptThread::Abandon() noexcept {
+  call_->stopRequested.store(true);
+  ClearActive(call_.get());
+  if (thread_.joinable()) thread_.detach();
+}
+
+void TScriptThread::Execute(PluginCall& call) noexcept {
+  try {
+    const auto fail = [&](std::string why) {
+      call.succeeded = false;
+      call.failure = std::move(why);
+    };
+    std::unique_ptr<PluginLibrary> library = call.host.LoadPluginLibrary(call.libraryPath);
+    const VantrelRunTimeExecute run = library ? library->RunTimeExecute() : nullptr;
+    if (!library) {
+      fail("cannot load " + call.libraryPath);
+    } else if (run == nullptr) {
+      fail(call.libraryPath + " has no export " VANTREL_PLUGIN_EXPORT_NAME);
+    } else {
+      const auto context = reinterpret_cast<std::intptr_t>(&call);
+      const std::int32_t length =
+          run(call.window, call.variables.c_str(), call.arguments.c_str(), &ProgressCallback, context, nullptr);
+      if (length < 0 || length > VANTREL_PLUGIN_MAX_RESULT) {
+        fail("the first call returned " + std::to_string(length));
+      } else {
+        const auto announced = static_cast<std::size_t>(length);
+        std::vector<char> buffer(announced + 1 + kGuardBytes, kGuardByte);
+        const std::int32_t written =
+            run(call.window, call.variables.c_str(), call.arguments.c_str(), &ProgressCallback, context, buffer.data());
+        const char* end = static_cast<const char*>(std::memchr(buffer.data(), '\0', announced + 1));
+        const bool guardIntact =
+            std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(announced + 1), buffer.end(),
+                        [](char c) { return c == kGuardByte; });
+        if (written != length) {
+          fail("the second call returned " + std::to_string(written) + " after announcing " + std::to_string(length));
+        } else if (end == nullptr || !guardIntact) {
+          fail("the result overran its announced length of " + std::to_string(length));
+        } else {
+          call.result.assign(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+          call.succeeded = true;
+        }
+      }
+    }
+    library.reset();
+  } catch (const std::exception& error) {
+    call.succeeded = false;
+    call.failure = error.what();
+  } catch (...) {
+    call.succeeded = false;
+    call.failure = "the plug-in raised an exception";
+  }
+  call.completion.MarkFinished();
+}
+
+}  // namespace vantrel::script

@@ -1,0 +1,129 @@
+// Plug-in commands: find the library, hand the variables over on a worker thread, take the
+// result back into the store.
+
+#include "plugin_command.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include "mscriptexecthread.h"
+#include "predefined_variables.h"
+#include "vantrel/script/comma_text.h"
+#include "vantrel/script/command_context.h"
+#include "vantrel/script/diagnostic_log.h"
+#include "vantrel/script/script_error.h"
+
+namespace vantrel::script {
+
+namespace {
+
+constexpr std::string_view kCancelContext = "Cancel at Plug-In Time";
+constexpr std::int64_t kWebMediaBuild = 2;
+
+std::string WithBackslash(std::string folder) {
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+  return folder;
+}
+
+// The library's path below a data folder, or beside the support files; nullopt when it is
+// nowhere to be found.
+std::optional<std::string> LocateLibrary(CommandContext& command) {
+  ScriptRun& run = command.Run();
+  RunHost& host = run.Host();
+  const RunEnvironment& env = run.Environment();
+  const std::string_view folder = run.Script().PluginFolder(command.Index());
+  const std::string& library = command.Raw(2);
+
+  // Without a plug-in folder the library travels in the payload; parameter 2 may still carry the
+  // design-time path, of which only the file name counts.
+  const std::string relative = folder.empty() ? std::string(FileNameOf(library)) : std::string(folder) + library;
+  if (!folder.empty() && run.Script().BuildKindValue() == kWebMediaBuild && run.Hooks().acquireWebMedia) {
+    run.Hooks().acquireWebMedia(run, folder);
+  }
+  std::string path = (folder.empty() ? env.supportFolder : env.dataFolder) + relative;
+  if (host.FileExists(path)) return path;
+  if (!env.alternativeDataFolder.empty()) {
+    path = WithBackslash(env.alternativeDataFolder) + relative;
+    if (host.FileExists(path)) return path;
+  }
+  if (!run.Silent()) {
+    if (const auto chosen = host.BrowseForFolder(run.Message(kMsgLocateSources))) {
+      path = WithBackslash(*chosen) + relative;
+      if (host.FileExists(path)) return path;
+    }
+  }
+  return std::nullopt;
+}
+
+// Stores what changed and removes what the plug-in dropped.
+void TakeBack(CommandContext& command, const std::vector<std::string>& handedOver,
+              const std::vector<std::string>& result) {
+  TVariableManager& store = command.Store();
+  std::unordered_set<std::string_view, IHash, IEqual> kept;
+  for (std::size_t i = 0; i + 1 < result.size(); i += 2) {
+    const std::string& name = result[i];
+    const std::string& value = result[i + 1];
+    kept.insert(name);
+    const auto current = store.TryGet(name);
+    if (!current || *current != value) command.SetResult(name, value);
+  }
+  for (std::size_t i = 0; i + 1 < handedOver.size(); i += 2) {
+    if (kept.count(handedOver[i]) == 0) store.Remove(handedOver[i]);
+  }
+}
+
+}  // namespace
+
+void RunPluginCommand(ScriptRun& run, std::size_t index) {
+  CommandContext command(run, index);
+  const auto path = LocateLibrary(command);
+  if (!path) {
+    LogLine("      plug-in library not found for " + std::string(command.Name()));
+    if (!run.Silent()) run.ShowMessage(kMissingPluginMessage, box::kOk | box::kIconWarning);
+    return;
+  }
+
+  std::vector<std::string> handedOver;
+  run.Store().Dump(handedOver);
+  auto call = std::make_shared<PluginCall>(run.Host(), run.Store());
+  call->libraryPath = *path;
+  call->variables = ToCommaText(handedOver);
+  call->arguments = command.Raw(1);
+  call->window = run.Hooks().currentDialogWindow ? run.Hooks().currentDialogWindow() : 0;
+
+  WaitResult wait;
+  {
+    const auto redirection = run.Host().SuspendFileSystemRedirection();
+    TScriptThread thread(call);
+    thread.Start();
+    wait = command.WaitForWorker(call->completion, [&thread] { thread.RequestStop(); }, kStopGracePeriod);
+    if (!wait.finished) thread.Abandon();
+  }
+
+  if (wait.stopRequested && command.HandleCancellation(kCancelContext)) return;
+
+  std::vector<std::string> result;
+  bool usable = false;
+  if (wait.finished && call->succeeded) {
+    if (call->result.empty()) {
+      if (command.AbortOnError()) throw ScriptError(run.Message(kMsgGeneralSetupFailure));
+      return;
+    }
+    if (auto items = TryParseCommaText(call->result); items && items->size() % 2 == 0) {
+      result = std::move(*items);
+      usable = true;
+    } else {
+      call->failure = "the result is not a list of name, value pairs";
+    }
+  } else if (!wait.finished) {
+    call->failure = "the plug-in did not stop within the grace period and was left running";
+  }
+  if (!usable) {
+    // A failed call hands back the variables as they were.
+    LogLine("      plug-in call failed: " + call->failure);
+    return;
+  }
+  TakeBack(command, handedOver, result);
+}
+
+}  // namespace vantrel::script
