@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "scratch_folder.h"
+#include "vantrel/platform/file_io.h"
+#include "vantrel/platform/unique_resource.h"
+#include "vantrel/platform/win32_error.h"
+
+namespace vantrel::platform {
+namespace {
+
+TEST(FileIo, WritesReadsAndReportsAbsence) {
+  testing::ScratchFolder folder("io");
+  const std::string path = folder / "data.bin";
+  EXPECT_FALSE(FileExists(path));
+  EXPECT_EQ(FileSizeOf(path), std::nullopt);
+
+  std::string bytes = "head";
+  bytes += std::string("\0\x01\xff", 3);
+  bytes += "tail";
+  WriteWholeFile(path, bytes);
+  EXPECT_TRUE(FileExists(path));
+  EXPECT_FALSE(DirectoryExists(path));
+  EXPECT_TRUE(DirectoryExists(folder.path()));
+  EXPECT_FALSE(FileExists(folder.path()));
+  EXPECT_EQ(FileSizeOf(path), bytes.size());
+  EXPECT_EQ(ReadWholeFile(path), bytes);
+  EXPECT_EQ(ReadFileRange(path, 4, 3), std::string("\0\x01\xff", 3));
+  EXPECT_EQ(ReadFileRange(path, bytes.size(), 0), "");
+
+  WriteWholeFile(path, "x");  // truncates
+  EXPECT_EQ(ReadWholeFile(path), "x");
+}
+
+TEST(FileIo, FailuresNameTheFileAndTheError) {
+  testing::ScratchFolder folder("io");
+  const std::string path = folder / "short.bin";
+  WriteWholeFile(path, "abc");
+  try {
+    (void)ReadFileRange(path, 2, 5);
+    FAIL() << "reading past the end must throw";
+  } catch (const Win32Error& e) {
+    EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+  }
+  try {
+    (void)ReadWholeFile(folder / "missing.bin");
+    FAIL() << "a missing file must throw";
+  } catch (const Win32Error& e) {
+    EXPECT_EQ(e.code(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_NE(std::string(e.what()).find("missing.bin"), std::string::npos);
+  }
+  EXPECT_THROW(WriteWholeFile(folder / "no\\such\\folder\\x.bin", "x"), Win32Error);
+}
+
+TEST(FileIo, StagingReturnsTheBytesAndLeavesNoFile) {
+  testing::ScratchFolder folder("io");
+  const std::string path = folder / "oru.tmp";
+  WriteWholeFile(path, "an older file of the same name");
+  std::string payload(100000, '\0');
+  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7);
+  EXPECT_EQ(StageThroughFile(path, payload), payload);
+  EXPECT_FALSE(FileExists(path));
+}
+
+TEST(FileIo, StagingFailsWhenAnotherHolderLocksTheName) {
+  testing::ScratchFolder folder("io");
+  const std::string path = folder / "oru.tmp";
+  UniqueFile holder(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(holder.valid());
+  try {
+    (void)StageThroughFile(path, "script");
+    FAIL() << "a locked staging file must throw";
+  } catch (const Win32Error& e) {
+    EXPECT_EQ(e.code(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_NE(std::string(e.what()).find("oru.tmp"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::platform
