@@ -24,6 +24,10 @@ std::vector<Item> CollectItems(const fs::path& root) {
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const fs::path& path = it->path();
     Item item{fs::relative(path, root).generic_string(), path, false};
+    if (it->is_directory() && it->is_symlink()) {
+      // Not followed (a link may loop), and skipping it would drop its files without a word.
+      throw BuildError("payload item " + Quoted(path) + " is a link to a folder; put the folder itself there");
+    }
     if (it->is_directory()) {
       if (!fs::is_empty(path)) continue;  // its files name it
       item.isFolder = true;

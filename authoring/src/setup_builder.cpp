@@ -104,7 +104,31 @@ std::string AppendToImage(const fs::path& imagePath, std::string_view what, std:
   return bytes;
 }
 
-void CheckOutputPlace(const fs::path& output, const fs::path& projectFolder) {
+// Only a folder that holds nothing but what a build writes is ever replaced: -o pointed at the
+// wrong folder must not delete it.
+bool LooksLikeSetupFolder(const fs::path& folder) {
+  bool hasLibrary = false;
+  bool hasArchive = false;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const fs::path name = entry.path().filename();
+    if (entry.is_directory() && !entry.is_symlink()) {
+      if (name != "data") return false;
+      continue;
+    }
+    if (!entry.is_regular_file()) return false;
+    if (script::IEquals(name.string(), "oru.lib")) {
+      hasLibrary = true;
+    } else if (HasExtension(name, ".res")) {
+      hasArchive = true;
+    } else if (!HasExtension(name, ".exe") && !HasExtension(name, ".msi") && !HasExtension(name, ".msp") &&
+               !script::IEquals(name.string(), "setup.bmp")) {
+      return false;
+    }
+  }
+  return hasLibrary && hasArchive;
+}
+
+void CheckOutputPlace(const fs::path& output, const BuildOptions& options, const fs::path& projectFolder) {
   if (IsWithin(projectFolder, output)) {
     throw BuildError("the output folder " + Quoted(output) + " would replace the project folder");
   }
@@ -113,11 +137,14 @@ void CheckOutputPlace(const fs::path& output, const fs::path& projectFolder) {
       throw BuildError("the output folder " + Quoted(output) + " lies inside the project's " + inner + " folder");
     }
   }
+  if (IsWithin(options.stub, output) || IsWithin(options.archiveLibrary, output)) {
+    throw BuildError("the output folder " + Quoted(output) + " holds the stub or the archive library it is built from");
+  }
   if (!fs::exists(output)) return;
   if (!fs::is_directory(output)) throw BuildError("the output " + Quoted(output) + " exists and is not a folder");
-  if (!fs::is_empty(output) && !fs::exists(output / "oru.lib")) {
+  if (!fs::is_empty(output) && !LooksLikeSetupFolder(output)) {
     throw BuildError("the output folder " + Quoted(output) +
-                     " is not empty and holds no oru.lib; not replacing a folder that is not a setup folder");
+                     " holds files a setup folder does not; not replacing it (remove it or choose another)");
   }
 }
 
@@ -181,7 +208,7 @@ BuildResult Build(const BuildOptions& options) {
   const auto patch = AtMostOne(projectFolder, ".msp");
 
   const fs::path output = fs::absolute(options.output);
-  CheckOutputPlace(output, projectFolder);
+  CheckOutputPlace(output, options, projectFolder);
   fs::create_directories(output.parent_path());
   PartialFolder built(FreshSibling(output, "partial"));
   fs::create_directory(built.Path());

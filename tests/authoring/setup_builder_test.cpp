@@ -148,10 +148,10 @@ TEST_F(SetupBuilderTest, WritesEveryItemOfTheSetupFolder) {
 TEST_F(SetupBuilderTest, RebuildReplacesTheSetupFolderWithTheSameContent) {
   BuildSetup(Options());
   const std::string first = ReadFile(Output() / "setup.exe");
-  WriteFile(Output() / "stale.txt", "from an earlier build");
+  WriteFile(Output() / "setup.msp", "from an earlier build");
   BuildSetup(Options());
   EXPECT_EQ(ReadFile(Output() / "setup.exe"), first);
-  EXPECT_FALSE(fs::exists(Output() / "stale.txt"));
+  EXPECT_FALSE(fs::exists(Output() / "setup.msp"));
   EXPECT_EQ(std::distance(fs::directory_iterator(Output().parent_path()), fs::directory_iterator()), 1);
 }
 
@@ -199,12 +199,18 @@ TEST_F(SetupBuilderTest, BadInputFailsWithoutLeavingAFolder) {
       {"bad base name", [](SetupBuilderTest&, BuildOptions& o) { o.baseName = "set:up"; }, "cannot be a Windows file name"},
       {"no source", [](SetupBuilderTest& t, BuildOptions&) { fs::remove(t.Project() / "product.vsc"); },
        "holds no .vsc script source"},
+
       {"value the format cannot hold",
        [](SetupBuilderTest& t, BuildOptions&) {
          WriteFile(t.Project() / "product.vsc", "command: X\n| $dollar$\n");
        },
        "product.vsc:2: the parameter \"$dollar$\" would read back as \"$\""},
 #ifndef _WIN32
+      {"payload link to a folder",
+       [](SetupBuilderTest& t, BuildOptions&) {
+         fs::create_directory_symlink(t.Project() / "payload", t.Project() / "payload" / "loop");
+       },
+       "is a link to a folder"},
       // Fails half-way, after the temporary folder exists.
       {"payload item that is not a file",
        [](SetupBuilderTest& t, BuildOptions&) {
@@ -225,21 +231,28 @@ TEST_F(SetupBuilderTest, BadInputFailsWithoutLeavingAFolder) {
 }
 
 TEST_F(SetupBuilderTest, OutputPlacesThatAreRefused) {
+  // A folder with anything a build does not write is never replaced, even beside an oru.lib.
+  WriteFile(Output() / "oru.lib", "library");
+  WriteFile(Output() / "setup.res", "archive");
   WriteFile(Output() / "notes.txt", "mine");
   try {
     BuildSetup(Options());
     ADD_FAILURE() << "replaced a folder that is not a setup folder";
   } catch (const BuildError& e) {
-    EXPECT_THAT(e.what(), HasSubstr("holds no oru.lib"));
+    EXPECT_THAT(e.what(), HasSubstr("holds files a setup folder does not"));
   }
   EXPECT_EQ(ReadFile(Output() / "notes.txt"), "mine");
 
-  for (const fs::path& inside : {Project() / "payload" / "out", Project() / "data" / "out", Project().parent_path()}) {
+  // The folder the stub and the library come from (build/<preset>/bin) looks much like one.
+  WriteFile(Stub().parent_path() / "setup.res", "archive");
+  for (const fs::path& refused : {Project() / "payload" / "out", Project() / "data" / "out", Project().parent_path(),
+                                  Stub().parent_path()}) {
     auto options = Options();
-    options.output = inside;
-    EXPECT_THROW(BuildSetup(options), BuildError) << inside;
+    options.output = refused;
+    EXPECT_THROW(BuildSetup(options), BuildError) << refused;
   }
   EXPECT_EQ(ReadFile(Project() / "product.vsc"), kSource);
+  EXPECT_EQ(ReadFile(Stub()), FakePeImage(0x600, 's'));
 }
 
 TEST_F(SetupBuilderTest, FailedRebuildKeepsThePreviousSetupFolder) {
