@@ -15,8 +15,10 @@ namespace {
 
 constexpr std::string_view kNewlineMarker = "$NEWLINE$";
 
-// Build constants that refer to each other would otherwise alternate for ever.
+// Build constants that refer to each other would otherwise alternate, or grow, for ever. Real
+// constants are a word or a path; these limits are far above them.
 constexpr int kMaxConstantRounds = 32;
+constexpr std::size_t kMaxConstantExpandedBytes = std::size_t{1} << 20;
 
 // Replaces every case-insensitive occurrence of pattern, left to right, without rescanning the
 // replacement. Nullopt when the result would grow past limit.
@@ -82,7 +84,7 @@ std::string ExpandBuildConstants(std::string_view text, const std::vector<std::s
     for (std::size_t i = 0; i + 1 < nameValuePairs.size(); i += 2) {
       if (next.find('#') == std::string::npos) break;
       const std::string pattern = "#" + nameValuePairs[i] + "#";
-      auto replaced = IReplaceAll(next, pattern, nameValuePairs[i + 1], kMaxExpandedBytes);
+      auto replaced = IReplaceAll(next, pattern, nameValuePairs[i + 1], kMaxConstantExpandedBytes);
       if (!replaced) return current;
       next = std::move(*replaced);
     }

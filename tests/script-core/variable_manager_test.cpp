@@ -180,7 +180,7 @@ TEST(BuildConstants, ConstantsReferringToEachOtherTerminate) {
   EXPECT_THAT(ExpandBuildConstants("#A#", {"A", "#B#", "B", "#A#"}), ::testing::AnyOf("#A#", "#B#"));
   // Doubles every round.
   const std::string grown = ExpandBuildConstants("#A#", {"A", "#A##A#"});
-  EXPECT_LE(grown.size(), kMaxExpandedBytes);
+  EXPECT_LE(grown.size(), std::size_t{1} << 20);
   EXPECT_EQ(grown.find_first_not_of("#A"), std::string::npos);
 }
 

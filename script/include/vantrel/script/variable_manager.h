@@ -120,7 +120,7 @@ std::string TextToNewline(std::string_view text);
 
 // Replaces "#NAME#" (any case, every occurrence) for each pair in table order, and repeats on the
 // result while it still holds "#" and changed. Constants that refer to each other stop after a
-// fixed number of rounds or once the text outgrows the expansion budget.
+// fixed number of rounds, or before the text outgrows 1 MiB.
 std::string ExpandBuildConstants(std::string_view text, const std::vector<std::string>& nameValuePairs);
 
 }  // namespace vantrel::script
