@@ -81,8 +81,15 @@ ArchiveStatus EntryDecoder::Run(uint64_t dataOffset) {
   if (!deflated && payloadSize != entry_.uncompressedSize) return Corrupt("stored sizes disagree");
 
   const std::size_t bufferSize = std::max<std::size_t>(options_.bufferSize, 4096);
-  std::vector<uint8_t> input(static_cast<std::size_t>(std::min<uint64_t>(bufferSize, std::max<uint64_t>(payloadSize, 1))));
-  std::vector<uint8_t> output(deflated ? bufferSize : 0);
+  // Buffers are sized by the options, never by the recorded sizes beyond that.
+  ExtractBuffers localBuffers;
+  ExtractBuffers& buffers = options_.buffers ? *options_.buffers : localBuffers;
+  std::vector<uint8_t>& input = buffers.input;
+  std::vector<uint8_t>& output = buffers.output;
+  const std::size_t inputSize =
+      static_cast<std::size_t>(std::min<uint64_t>(bufferSize, std::max<uint64_t>(payloadSize, 1)));
+  if (input.size() < inputSize) input.resize(inputSize);
+  if (deflated && output.size() < bufferSize) output.resize(bufferSize);
   Inflater inflater;
   if (deflated && !inflater.IsOk()) return {ArchiveErrorCode::kCorrupt, "cannot start inflate"};
 
@@ -91,7 +98,7 @@ ArchiveStatus EntryDecoder::Run(uint64_t dataOffset) {
   uint64_t remaining = payloadSize;
   uint64_t readOffset = payloadOffset;
   while (remaining > 0) {
-    const std::size_t chunk = static_cast<std::size_t>(std::min<uint64_t>(input.size(), remaining));
+    const std::size_t chunk = static_cast<std::size_t>(std::min<uint64_t>(inputSize, remaining));
     if (!source_.ReadAt(readOffset, input.data(), chunk)) return Corrupt("entry data truncated");
     readOffset += chunk;
     remaining -= chunk;

@@ -8,11 +8,10 @@
 #include <cstring>
 
 #include "vantrel/archive/entry_path.h"
+#include "vantrel/archive/zip_reader.h"
 #include "zip_format.h"
 
 namespace vantrel::archive {
-
-uint64_t DosDateTimeToFileTime(uint16_t dosDate, uint16_t dosTime);  // zip_reader.cpp
 
 namespace {
 

@@ -229,6 +229,18 @@ TEST_F(OruApi, DamagedDataFailsAndLeavesNoFile) {
   EXPECT_FALSE(Exists(Path("out\\big.bin")));
   EXPECT_TRUE(PartialFiles(root_).empty());
 
+  // A small entry is checked before its file is created at all.
+  auto smallBytes = BuildArchive({{"small.txt", MakeData(5000, true)}});
+  const std::size_t smallCentral = FindRecord(smallBytes, 0x02014b50);
+  Write32(smallBytes, smallCentral + 16, testing::Read32(smallBytes, smallCentral + 16) ^ 0x10);
+  const auto smallArchive = WriteArchive("small.zip", smallBytes);
+  EXPECT_EQ(Extract(smallArchive, Path("out"), {"small.txt"}), kOruErrorCorrupt);
+  EXPECT_FALSE(Exists(Path("out\\small.txt")));
+  const auto previousSmall = MakeData(10, true, 98);
+  std::ofstream(Path("out\\small.txt"), std::ios::binary).write(reinterpret_cast<const char*>(previousSmall.data()), previousSmall.size());
+  EXPECT_EQ(Extract(smallArchive, Path("out"), {"small.txt"}), kOruErrorCorrupt);
+  EXPECT_EQ(ReadFileBytes(Path("out\\small.txt")), previousSmall);
+
   // An existing file of that name survives a failed replacement untouched.
   const auto previous = MakeData(10, true, 99);
   std::ofstream(Path("out\\big.bin"), std::ios::binary).write(reinterpret_cast<const char*>(previous.data()), previous.size());
@@ -341,15 +353,18 @@ TEST_F(OruApi, ProgressIsMonotonicEndsAtTheTotalAndStaysOnTheCallingThread) {
   EXPECT_FALSE(gLog.otherThread);
   for (std::size_t i = 0; i < gLog.calls.size(); ++i) {
     EXPECT_EQ(gLog.calls[i].second, total);
-    if (i > 0) EXPECT_GE(gLog.calls[i].first, gLog.calls[i - 1].first);
+    if (i > 0) {
+      EXPECT_GE(gLog.calls[i].first, gLog.calls[i - 1].first);
+    }
   }
   EXPECT_EQ(gLog.calls.back().first, total);
   EXPECT_EQ(gLog.notified, listing.names);  // told about each entry, in order
 }
 
 TEST_F(OruApi, StopFromProgressOrNotifyFailsWithCancelAndLeavesNoPartialFile) {
-  const auto big = MakeData(6 * 1024 * 1024, false);
-  const auto archive = WriteArchive("a.zip", BuildArchive({{"big.bin", big, ZipMethod::kStored}, {"later.txt", MakeData(10, true)}}));
+  // 64 MiB of zeros: a tiny archive whose one entry takes long enough to be stopped half-way.
+  const std::vector<uint8_t> big(64 * 1024 * 1024);
+  const auto archive = WriteArchive("a.zip", BuildArchive({{"big.bin", big}, {"later.txt", MakeData(10, true)}}));
   gLog = {};
   gLog.callerThread = GetCurrentThreadId();
   gLog.stopAfter = 0;

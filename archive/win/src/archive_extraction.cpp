@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <optional>
@@ -25,7 +26,12 @@ namespace {
 constexpr std::size_t kIoBufferSize = 1024 * 1024;
 constexpr std::size_t kPasswordBufferSize = 1024;
 // Entries prepared ahead of the workers, so a worker never waits for the callbacks of the next.
-constexpr std::size_t kQueueDepth = 8;
+// The calling thread is woken when the queue drains to half, not per entry: under Wine every
+// wake-up is a round trip through the server.
+constexpr std::size_t kQueueDepth = 32;
+constexpr std::size_t kQueueLowWater = kQueueDepth / 2;
+// Progress of small entries is picked up at least this often.
+constexpr auto kProgressPoll = std::chrono::milliseconds(100);
 
 std::string LastErrorText(const std::string& what) { return what + ", error " + std::to_string(GetLastError()); }
 
@@ -76,7 +82,15 @@ struct SharedState {
   ArchiveStatus firstError;
   uint64_t bytesDone = 0;
   bool progressDirty = false;
+  bool wakeOnProgress = false;  // a progress callback is waiting for large entries' chunks
   const std::string* progressName = nullptr;
+
+  // Called with the mutex held.
+  void AddProgress(uint64_t bytes, const std::string& name) {
+    bytesDone += bytes;
+    progressDirty = true;
+    progressName = &name;
+  }
 
   void Fail(ArchiveStatus status) {
     if (firstError.IsOk()) firstError = std::move(status);
@@ -89,8 +103,8 @@ struct SharedState {
 // Buffers an entry's bytes into large sequential writes and reports them as progress.
 class FileSink final : public ByteSink {
  public:
-  FileSink(HANDLE file, const std::string& name, SharedState& shared)
-      : file_(file), name_(name), shared_(shared), buffer_(new uint8_t[kIoBufferSize]) {}
+  FileSink(HANDLE file, const std::string& name, SharedState& shared, uint8_t* buffer)
+      : file_(file), name_(name), shared_(shared), buffer_(buffer) {}
 
   ArchiveStatus Write(std::span<const uint8_t> data) override {
     while (!data.empty()) {
@@ -99,7 +113,7 @@ class FileSink final : public ByteSink {
         return ArchiveStatus::Ok();
       }
       const std::size_t n = std::min(data.size(), kIoBufferSize - fill_);
-      std::memcpy(buffer_.get() + fill_, data.data(), n);
+      std::memcpy(buffer_ + fill_, data.data(), n);
       fill_ += n;
       data = data.subspan(n);
       if (fill_ == kIoBufferSize) {
@@ -112,7 +126,7 @@ class FileSink final : public ByteSink {
   ArchiveStatus Flush() {
     const std::size_t n = fill_;
     fill_ = 0;
-    return n ? Emit(buffer_.get(), n) : ArchiveStatus::Ok();
+    return n ? Emit(buffer_, n) : ArchiveStatus::Ok();
   }
 
  private:
@@ -128,20 +142,36 @@ class FileSink final : public ByteSink {
     }
     std::lock_guard lock(shared_.mutex);
     if (shared_.stop) return {ArchiveErrorCode::kCancelled, "stopped"};
-    shared_.bytesDone += size;
-    shared_.progressDirty = true;
-    shared_.progressName = &name_;
-    shared_.callerWake.notify_one();
+    shared_.AddProgress(size, name_);
+    if (shared_.wakeOnProgress) shared_.callerWake.notify_one();
     return ArchiveStatus::Ok();
   }
 
   HANDLE file_;
   const std::string& name_;
   SharedState& shared_;
-  std::unique_ptr<uint8_t[]> buffer_;
+  uint8_t* buffer_;  // kIoBufferSize bytes, the worker's
   std::size_t fill_ = 0;
 };
 
+
+// Collects a small entry whole, so it is checked before anything reaches the disk.
+class MemorySink final : public ByteSink {
+ public:
+  explicit MemorySink(uint8_t* buffer) : buffer_(buffer) {}
+  ArchiveStatus Write(std::span<const uint8_t> data) override {
+    if (data.size() > kIoBufferSize - size_) return {ArchiveErrorCode::kCorrupt, "more data than recorded"};
+    std::memcpy(buffer_ + size_, data.data(), data.size());
+    size_ += data.size();
+    return ArchiveStatus::Ok();
+  }
+  const uint8_t* Data() const { return buffer_; }
+  std::size_t Size() const { return size_; }
+
+ private:
+  uint8_t* buffer_;
+  std::size_t size_ = 0;
+};
 
 struct WorkerContext {
   const ZipReader& reader;
@@ -151,17 +181,82 @@ struct WorkerContext {
   SharedState& shared;
 };
 
-ArchiveStatus WriteEntry(const WorkerContext& context, RandomAccessSource& source, const Job& job) {
+// Each worker's memory, allocated once and reused for every entry it writes.
+struct WorkerBuffers {
+  ExtractBuffers extract;
+  std::unique_ptr<uint8_t[]> sink{new uint8_t[kIoBufferSize]};
+};
+
+FILETIME EntryTime(const ZipEntry& entry) {
+  const uint64_t time = EntryFileTime(entry);
+  return FILETIME{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
+}
+
+// Opens a target for writing, replacing a read-only file in the way like any other.
+HANDLE CreateTarget(const std::string& path, DWORD flags) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    const DWORD existing = GetFileAttributesA(path.c_str());
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) &&
+        !(existing & FILE_ATTRIBUTE_DIRECTORY) && SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+      file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+    }
+  }
+  return file;
+}
+
+ExtractOptions OptionsFor(const WorkerContext& context, WorkerBuffers& buffers) {
+  ExtractOptions options;
+  options.crypto = context.crypto;
+  options.password = context.password;
+  options.bufferSize = kIoBufferSize;
+  options.buffers = &buffers.extract;
+  return options;
+}
+
+// An entry that fits in the worker's buffer is decoded and checked in memory, then written to its
+// name in one go: no temporary file and no rename, which under Wine would double the cost of a
+// small file. Nothing reaches the disk unless size and CRC (or authentication code) matched.
+ArchiveStatus WriteSmallEntry(const WorkerContext& context, RandomAccessSource& source, const Job& job,
+                              WorkerBuffers& buffers) {
+  const ZipEntry& entry = *job.entry;
+  MemorySink memory(buffers.sink.get());
+  if (auto status = context.reader.Extract(entry, source, memory, OptionsFor(context, buffers)); !status.IsOk()) {
+    return status;
+  }
+  platform::UniqueFile file(CreateTarget(job.target, 0));
+  if (!file) return WriteFailure("cannot create " + job.target);
+  DWORD written = 0;
+  const bool ok = WriteFile(file.get(), memory.Data(), static_cast<DWORD>(memory.Size()), &written, nullptr) &&
+                  written == memory.Size();
+  ArchiveStatus failure = ok ? ArchiveStatus::Ok() : WriteFailure("cannot write " + job.target);
+  if (ok) {
+    const FILETIME time = EntryTime(entry);
+    SetFileTime(file.get(), nullptr, nullptr, &time);
+  }
+  file.reset();
+  if (!ok) {
+    DeleteFileA(job.target.c_str());
+    return failure;
+  }
+  std::lock_guard lock(context.shared.mutex);
+  context.shared.AddProgress(memory.Size(), entry.path);
+  return ArchiveStatus::Ok();
+}
+
+// A larger entry streams to a temporary name beside its target and takes the name only once it
+// has been checked; the file it replaces survives a failure.
+ArchiveStatus WriteLargeEntry(const WorkerContext& context, RandomAccessSource& source, const Job& job,
+                              WorkerBuffers& buffers) {
   const ZipEntry& entry = *job.entry;
   const std::string partial = job.target + kPartialSuffix;
-  platform::UniqueFile file(CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  platform::UniqueFile file(CreateTarget(partial, FILE_FLAG_SEQUENTIAL_SCAN));
   if (!file) return WriteFailure("cannot create " + partial);
 
   // Reserving the size up front keeps large files in one piece on disk. The recorded size is only
   // believed as far as the packed data could expand to it.
   const uint64_t size = entry.uncompressedSize;
-  if (size >= kIoBufferSize && size / 1100 <= entry.compressedSize) {
+  if (size / 1100 <= entry.compressedSize) {
     LARGE_INTEGER end{};
     end.QuadPart = static_cast<LONGLONG>(size);
     LARGE_INTEGER start{};
@@ -169,17 +264,12 @@ ArchiveStatus WriteEntry(const WorkerContext& context, RandomAccessSource& sourc
     SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN);
   }
 
-  FileSink sink(file.get(), entry.path, context.shared);
-  ExtractOptions options;
-  options.crypto = context.crypto;
-  options.password = context.password;
-  options.bufferSize = kIoBufferSize;
-  ArchiveStatus status = context.reader.Extract(entry, source, sink, options);
+  FileSink sink(file.get(), entry.path, context.shared, buffers.sink.get());
+  ArchiveStatus status = context.reader.Extract(entry, source, sink, OptionsFor(context, buffers));
   if (status.IsOk()) status = sink.Flush();
   if (status.IsOk()) {
-    const uint64_t time = EntryFileTime(entry);
-    FILETIME written{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)};
-    SetFileTime(file.get(), nullptr, nullptr, &written);
+    const FILETIME time = EntryTime(entry);
+    SetFileTime(file.get(), nullptr, nullptr, &time);
   }
   file.reset();
   if (!status.IsOk()) {
@@ -187,7 +277,6 @@ ArchiveStatus WriteEntry(const WorkerContext& context, RandomAccessSource& sourc
     return status;
   }
   if (!MoveFileExA(partial.c_str(), job.target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    // A read-only file in the way is replaced like any other.
     const DWORD existing = GetFileAttributesA(job.target.c_str());
     const bool retried = existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY) &&
                          !(existing & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -199,7 +288,15 @@ ArchiveStatus WriteEntry(const WorkerContext& context, RandomAccessSource& sourc
       return failure;
     }
   }
-  const DWORD attributes = entry.WindowsAttributes();
+  return ArchiveStatus::Ok();
+}
+
+ArchiveStatus WriteEntry(const WorkerContext& context, RandomAccessSource& source, const Job& job,
+                         WorkerBuffers& buffers) {
+  const bool small = job.entry->uncompressedSize <= kIoBufferSize;
+  auto status = small ? WriteSmallEntry(context, source, job, buffers) : WriteLargeEntry(context, source, job, buffers);
+  if (!status.IsOk()) return status;
+  const DWORD attributes = job.entry->WindowsAttributes();
   if (attributes != FILE_ATTRIBUTE_NORMAL) SetFileAttributesA(job.target.c_str(), attributes);
   return ArchiveStatus::Ok();
 }
@@ -208,6 +305,7 @@ void WorkerLoop(const WorkerContext& context) {
   SharedState& shared = context.shared;
   unsigned long error = 0;
   auto source = WinFileSource::Open(context.archivePath, &error);
+  WorkerBuffers buffers;
   for (;;) {
     Job* job = nullptr;
     {
@@ -227,14 +325,14 @@ void WorkerLoop(const WorkerContext& context) {
     ArchiveStatus status(ArchiveErrorCode::kCorrupt, "cannot reopen " + context.archivePath + ", error " +
                                                          std::to_string(error));
     try {
-      if (source) status = WriteEntry(context, *source, *job);
+      if (source) status = WriteEntry(context, *source, *job, buffers);
     } catch (const std::exception& e) {
       status = ArchiveStatus(ArchiveErrorCode::kWrite, job->target + ": " + e.what());
     }
     std::lock_guard lock(shared.mutex);
     --shared.unfinished;
     if (!status.IsOk()) shared.Fail(std::move(status));
-    shared.callerWake.notify_all();
+    if (shared.unfinished == kQueueLowWater || shared.unfinished == 0) shared.callerWake.notify_all();
   }
 }
 
@@ -277,14 +375,25 @@ class Dispatcher {
     return true;
   }
 
-  // Waits until fewer than limit jobs are unfinished, passing progress on meanwhile.
-  void WaitBelow(std::size_t limit) {
+  // Waits until at most limit jobs are unfinished, passing progress on meanwhile.
+  void WaitUntilAtMost(std::size_t limit) {
     for (;;) {
       ReportProgress();
       std::unique_lock lock(shared_.mutex);
-      if (shared_.unfinished < limit || (shared_.stop && shared_.unfinished == 0)) return;
-      shared_.callerWake.wait(lock, [&] { return shared_.progressDirty || shared_.unfinished < limit; });
+      if (shared_.unfinished <= limit) return;
+      shared_.callerWake.wait_for(lock, kProgressPoll, [&] {
+        return shared_.unfinished <= limit || (shared_.wakeOnProgress && shared_.progressDirty);
+      });
     }
+  }
+
+  // Blocks while the queue is full, until the workers have drained it to half.
+  void WaitForRoom() {
+    {
+      std::lock_guard lock(shared_.mutex);
+      if (shared_.unfinished < kQueueDepth) return;
+    }
+    WaitUntilAtMost(kQueueLowWater);
   }
 
   // Decides whether an existing target is replaced. Answers outside the known set keep the file.
@@ -303,9 +412,7 @@ class Dispatcher {
 
   void CountKept(const ZipEntry& entry) {
     std::lock_guard lock(shared_.mutex);
-    shared_.bytesDone += entry.uncompressedSize;
-    shared_.progressDirty = true;
-    shared_.progressName = &entry.path;
+    shared_.AddProgress(entry.uncompressedSize, entry.path);
   }
 
  private:
@@ -383,6 +490,7 @@ ArchiveStatus ExtractEntries(const ExtractRequest& request) {
   if (!folders.Ensure(root)) return WriteFailure("cannot create folder " + root);
 
   SharedState shared;
+  shared.wakeOnProgress = request.progressCallback != nullptr && total > 0;
   std::vector<Job> jobs(selected.size());
   WorkerContext context{reader, request.archivePath, crypto.get(), password, shared};
   std::vector<std::thread> workers;
@@ -397,7 +505,7 @@ ArchiveStatus ExtractEntries(const ExtractRequest& request) {
 
   for (std::size_t i = 0; i < selected.size(); ++i) {
     const ZipEntry& entry = *selected[i];
-    dispatcher.WaitBelow(kQueueDepth);
+    dispatcher.WaitForRoom();
     if (!dispatcher.ReportProgress()) break;
     if (request.notifyCallback && request.notifyCallback(entry.path.c_str()) == 0) {
       std::lock_guard lock(shared.mutex);
@@ -430,7 +538,7 @@ ArchiveStatus ExtractEntries(const ExtractRequest& request) {
     shared.noMoreJobs = true;
     shared.workerWake.notify_all();
   }
-  dispatcher.WaitBelow(1);
+  dispatcher.WaitUntilAtMost(0);
   for (auto& worker : workers) worker.join();
   dispatcher.ReportProgress();
 

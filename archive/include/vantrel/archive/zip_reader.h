@@ -89,10 +89,18 @@ struct ZipEntry {
   uint32_t WindowsAttributes() const noexcept;
 };
 
+// Working memory of one extraction, kept by a caller that extracts many entries in a row so that
+// each entry does not allocate (and fault in) fresh buffers.
+struct ExtractBuffers {
+  std::vector<uint8_t> input;
+  std::vector<uint8_t> output;
+};
+
 struct ExtractOptions {
   CryptoProvider* crypto = nullptr;  // needed for AES entries
   std::string_view password;
   std::size_t bufferSize = 256 * 1024;
+  ExtractBuffers* buffers = nullptr;  // optional, reused across calls; not shared between threads
 };
 
 class ZipReader {
