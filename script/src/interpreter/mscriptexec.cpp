@@ -138,6 +138,8 @@ bool Interpreter::Prepare() {
   const RunEnvironment& env = run_.Environment();
 
   LogLine(tag::kVariables);
+  logged_ = env.logFile;
+  store.SetBuildConstants(run_.Script().buildConstants);
   store.SetOverrides(env.overrides, env.silent);
   run_.SetSilent(env.silent);
   if (hooks.resetRunLists) hooks.resetRunLists(run_);

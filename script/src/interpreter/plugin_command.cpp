@@ -3,6 +3,7 @@
 
 #include "plugin_command.h"
 
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -55,20 +56,24 @@ std::optional<std::string> LocateLibrary(CommandContext& command) {
   return std::nullopt;
 }
 
-// Stores what changed and removes what the plug-in dropped.
+// Stores what the plug-in changed and removes what it dropped. Values are compared with what was
+// handed over, not with the store now: the engine itself may have written some (the progress
+// variables) while the plug-in ran.
 void TakeBack(CommandContext& command, const std::vector<std::string>& handedOver,
               const std::vector<std::string>& result) {
   TVariableManager& store = command.Store();
+  std::unordered_map<std::string_view, std::string_view, IHash, IEqual> before;
+  for (std::size_t i = 0; i + 1 < handedOver.size(); i += 2) before.emplace(handedOver[i], handedOver[i + 1]);
   std::unordered_set<std::string_view, IHash, IEqual> kept;
   for (std::size_t i = 0; i + 1 < result.size(); i += 2) {
     const std::string& name = result[i];
     const std::string& value = result[i + 1];
     kept.insert(name);
-    const auto current = store.TryGet(name);
-    if (!current || *current != value) command.SetResult(name, value);
+    const auto it = before.find(name);
+    if (it == before.end() || it->second != value) command.SetResult(name, value);
   }
-  for (std::size_t i = 0; i + 1 < handedOver.size(); i += 2) {
-    if (kept.count(handedOver[i]) == 0) store.Remove(handedOver[i]);
+  for (const auto& [name, value] : before) {
+    if (kept.count(name) == 0) store.Remove(name);
   }
 }
 
