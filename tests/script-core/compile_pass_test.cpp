@@ -7,6 +7,7 @@
 
 #include "script_builder.h"
 #include "vantrel/script/compile_pass.h"
+#include "vantrel/script/file_name.h"
 
 namespace vantrel::script {
 namespace {
@@ -234,6 +235,19 @@ TEST(CompilePass, StartsFromAClearedStoreWithThePredefinedNames) {
   EXPECT_EQ(store.Get("SETUPPATH"), "FALSE");
   EXPECT_TRUE(store.Exists("TARGETDIR"));
   EXPECT_EQ(store.Get("TARGETDIR"), "");
+}
+
+TEST(LegalFileName, Table) {
+  struct {
+    std::string_view name;
+    bool legal;
+  } cases[] = {{"disk1", true},       {"disk 1.part", true}, {"$MEDIA$", true},  {"name.", true},
+               {"", false},           {"a/b", false},        {"a\\b", false},  {"c:", false},
+               {"a*", false},         {"a?", false},         {"\"a\"", false}, {"<a>", false},
+               {"a|b", false},        {"tab\there", false},  {std::string_view("nul\0", 4), false}};
+  for (const auto& c : cases) EXPECT_EQ(IsLegalFileName(c.name), c.legal) << c.name;
+  EXPECT_TRUE(IsLegalFileName(std::string(255, 'a')));
+  EXPECT_FALSE(IsLegalFileName(std::string(256, 'a')));
 }
 
 }  // namespace
