@@ -1,0 +1,256 @@
+#include "vantrel/launcher/setup_init.h"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "vantrel/launcher/appended_data.h"
+#include "vantrel/launcher/command_line.h"
+#include "vantrel/launcher/compatibility_hints.h"
+#include "vantrel/launcher/language.h"
+#include "vantrel/launcher/launcher_paths.h"
+#include "vantrel/launcher/log_file.h"
+#include "vantrel/launcher/message_table.h"
+#include "vantrel/launcher/payload_archive.h"
+#include "vantrel/launcher/setup_splash.h"
+#include "vantrel/launcher/support_folder.h"
+#include "vantrel/platform/file_io.h"
+#include "vantrel/platform/folder_tree.h"
+#include "vantrel/platform/private_folder.h"
+#include "vantrel/platform/unique_resource.h"
+#include "vantrel/script/diagnostic_log.h"
+
+namespace vantrel::launcher {
+
+namespace {
+
+using script::LogLine;
+
+// The launcher's lines of the diagnostic log, in the order they are written.
+constexpr std::string_view kLogRun = "<Vantrel>";
+constexpr std::string_view kLogSupportDir = "    <SupportDir>";
+constexpr std::string_view kLogSupportDirEnd = "    </SupportDir>";
+constexpr std::string_view kLogSetupSplash = "  <SetupSplash>";
+constexpr std::string_view kLogStubSize = "    <StubSize>";
+constexpr std::string_view kLogStubSizeEnd = "    </StubSize>";
+constexpr std::string_view kLogStubData = "    <StubData>";
+constexpr std::string_view kLogStubDataEnd = "    </StubData>";
+constexpr std::string_view kLogGlobalLists = "    <GlobalLists>";
+constexpr std::string_view kLogGlobalListsEnd = "    </GlobalLists>";
+constexpr std::string_view kLogExtractArchive = "    <ExtractArchive>";
+constexpr std::string_view kLogExtractArchiveEnd = "    </ExtractArchive>";
+constexpr std::string_view kLogResourcePath = "    <ResourcePath>";
+constexpr std::string_view kLogResourcePathEnd = "    </ResourcePath>";
+constexpr std::string_view kLogDialogs = "    <Dialogs>";
+constexpr std::string_view kLogDialogsEnd = "    </Dialogs>";
+constexpr std::string_view kLogSetupSplashEnd = "  </SetupSplash>";
+constexpr std::string_view kLogRunScript = "  <RunScript>";
+constexpr std::string_view kLogRunScriptEnd = "  </RunScript>";
+constexpr std::string_view kLogFree = "  <Free>";
+constexpr std::string_view kLogFreeEnd = "  </Free>";
+constexpr std::string_view kLogCachedSupportDir = "  <CachedSupportDir>";
+constexpr std::string_view kLogCachedSupportDirEnd = "  </CachedSupportDir>";
+constexpr std::string_view kLogMediaEjected = "  <RemovableMediaPrematureEject>";
+constexpr std::string_view kLogMediaEjectedEnd = "  </RemovableMediaPrematureEject>";
+constexpr std::string_view kLogRunEnd = "</Vantrel>";
+
+// Not a message-table text: a stub without a script is a build mistake, not a user's problem.
+constexpr char kNoPayloadText[] = "For internal use only";
+constexpr char kDisplayDialogCommand[] = "Display Dialog";
+
+std::string SystemTempFolder() {
+  char buffer[MAX_PATH + 1] = {};
+  const DWORD length = ::GetTempPathA(MAX_PATH, buffer);
+  return length > 0 && length <= MAX_PATH ? std::string(buffer, length) : std::string();
+}
+
+std::string ModulePath(HMODULE module) {
+  std::string path(MAX_PATH, '\0');
+  while (true) {
+    const DWORD length = ::GetModuleFileNameA(module, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+// The launcher's early stops: a message box in an interactive run (standard caption, error icon,
+// owned by the initialisation window when there is one), then the exit code.
+LauncherOutcome StopEarly(int exitCode, const std::string& text, const CommandLine& commandLine, HWND owner) {
+  if (!commandLine.silent) {
+    const std::string caption = Message(kMsgWizardCaption);
+    ::MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+  }
+  return {exitCode, false};
+}
+
+// Copies launcher folder + base name + extension into the support folder when it exists; the copy
+// replaces whatever is there and ends up with normal attributes. Failures are not the run's concern.
+void CopyPackageFile(const LauncherPaths& paths, const std::string& supportFolder, const char* extension) {
+  const std::string source = paths.launcherFolder + paths.baseName + extension;
+  if (!platform::FileExists(source)) return;
+  const std::string target = supportFolder + paths.baseName + extension;
+  ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  if (::CopyFileA(source.c_str(), target.c_str(), FALSE)) ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace
+
+LauncherEnvironment CurrentProcessEnvironment(HINSTANCE instance) {
+  LauncherEnvironment environment;
+  environment.exePath = ModulePath(nullptr);
+  environment.rawCommandLine = ::GetCommandLineA();
+  environment.instance = instance;
+  environment.logoResourceModule = instance;
+  return environment;
+}
+
+LauncherOutcome RunLauncher(const LauncherEnvironment& environment, ScriptEngine& engine) {
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  ::GetVersionExA(&version);
+
+  const LauncherPaths paths = ComputeLauncherPaths(
+      environment.exePath, environment.tempFolder.empty() ? SystemTempFolder() : environment.tempFolder);
+  RegisterCompatibilityHints(version, paths.exePath, paths.exeFileName);
+  try {
+    if (!paths.tempFolder.empty()) platform::CreateFolderTree(paths.tempFolder);
+  } catch (const std::exception&) {
+    // Creating the support folder inside it fails next, and says so.
+  }
+  LoadAppendedMessageTable(paths.ArchiveLibrary(), paths.tempFolder);
+
+  const CommandLine commandLine = ParseCommandLine(environment.rawCommandLine);
+  std::optional<FileLogSink> log;
+  if (!commandLine.logFile.empty()) {
+    log.emplace(commandLine.logFile);
+    script::SetDiagnosticLog(&*log);
+  }
+  platform::ScopeExit uninstallLog([] { script::SetDiagnosticLog(nullptr); });
+
+  LogLine(kLogRun);
+  LogLine(kLogSupportDir);
+  std::string supportFolder;
+  try {
+    if (paths.tempFolder.empty()) throw std::runtime_error("no temporary folder");
+    supportFolder = CreateSupportFolder(paths.tempFolder, platform::IsProcessElevated());
+  } catch (const std::exception&) {
+    // Without a folder to unpack into, the setup resources cannot be unpacked.
+    return StopEarly(kExitArchiveFailure, Message(kMsgSetupResourceDecompressionFailure), commandLine, nullptr);
+  }
+  LogLine(kLogSupportDirEnd);
+
+  LogLine(kLogSetupSplash);
+  std::unique_ptr<SetupSplash> windows;
+  if (commandLine.ShowsStartupWindows()) {
+    windows = SetupSplash::Show({environment.instance, environment.logoResourceModule, paths.SplashBitmap(),
+                                 supportFolder + "vantrel.png"});
+  }
+  const HWND owner = windows ? windows->InitialisationWindow() : nullptr;
+
+  LogLine(kLogStubSize);
+  std::optional<AppendedData> payloadPlace;
+  try {
+    payloadPlace = LocateAppendedData(paths.exePath);
+  } catch (const std::exception&) {
+  }
+  if (!payloadPlace || !payloadPlace->Present()) {
+    return StopEarly(kExitNoPayload, kNoPayloadText, commandLine, owner);
+  }
+  LogLine(kLogStubSizeEnd);
+  LogLine(kLogStubData);
+  std::string payload;
+  try {
+    payload = ReadAppendedData(paths.exePath, *payloadPlace);
+  } catch (const std::exception&) {
+    return StopEarly(kExitNoPayload, kNoPayloadText, commandLine, owner);
+  }
+  try {
+    payload = platform::StageThroughFile(paths.tempFolder + "oru.tmp", payload);
+  } catch (const std::exception&) {
+    // The temporary folder cannot take the script (full disk, a locked file).
+    return StopEarly(kExitArchiveFailure, Message(kMsgSetupResourceDecompressionFailure), commandLine, owner);
+  }
+  LogLine(kLogStubDataEnd);
+
+  LogLine(kLogGlobalLists);
+  auto script = std::make_unique<script::CompiledScript>(script::ReadCompiledScript(payload));
+  payload = std::string();
+  LogLine(kLogGlobalListsEnd);
+
+  LogLine(kLogExtractArchive);
+  if (!platform::FileExists(paths.PayloadArchive())) {
+    return StopEarly(kExitArchiveMissing, Message(kMsgSetupResourceNotFound), commandLine, owner);
+  }
+  if (!ExtractPayloadArchive(paths.PayloadArchive(), supportFolder).ok) {
+    return StopEarly(kExitArchiveFailure, Message(kMsgSetupResourceDecompressionFailure), commandLine, owner);
+  }
+  LogLine(kLogExtractArchiveEnd);
+  if (windows && windows->ShowsLogo()) windows->ReloadLogo();
+
+  LogLine(kLogResourcePath);
+  CopyPackageFile(paths, supportFolder, ".msi");
+  CopyPackageFile(paths, supportFolder, ".msp");
+  LogLine(kLogResourcePathEnd);
+
+  ScriptRunInputs inputs;
+  inputs.script = script.get();
+  inputs.commandLine = &commandLine;
+  inputs.msiFile = supportFolder + paths.baseName + ".msi";
+  inputs.exePath = paths.exePath;
+  inputs.launcherFolder = paths.launcherFolder;
+  inputs.baseName = paths.baseName;
+  inputs.tempFolder = paths.tempFolder;
+  inputs.supportFolder = supportFolder;
+  inputs.dataFolder = paths.DataFolder();
+
+  LogLine(kLogDialogs);
+  auto isDialog = [&](std::size_t i) {
+    return script->CommandName(i) == kDisplayDialogCommand && !script->IsDisabled(i);
+  };
+  int dialogCount = 0;
+  for (std::size_t i = 0; i < script->CommandCount(); ++i) dialogCount += isDialog(i) ? 1 : 0;
+  if (windows) windows->SetProgress(dialogCount, 1);
+  engine.InitialiseDialogs(inputs);
+  for (std::size_t i = 0; i < script->CommandCount(); ++i) {
+    if (!isDialog(i)) continue;
+    engine.PreloadDialog(inputs, i, supportFolder + script->Parameter(i, 1) + ".dfm");
+    if (windows) windows->StepProgress();
+  }
+  LogLine(kLogDialogsEnd);
+  if (windows) {
+    windows->Close();
+    windows.reset();
+  }
+
+  LogLine(kLogSetupSplashEnd);
+  LogLine(kLogRunScript);
+  const ScriptRunResult result = engine.RunScript(inputs);
+  if (result.ending == RunEnding::kEndAtOnce) return {result.exitCode, true};
+  if (result.ending != RunEnding::kMediaEjected) engine.AfterScript(inputs, result);
+  LogLine(kLogRunScriptEnd);
+
+  LogLine(kLogFree);
+  inputs.script = nullptr;
+  script.reset();
+  LogLine(kLogFreeEnd);
+
+  LogLine(kLogCachedSupportDir);
+  if (platform::DirectoryExists(supportFolder)) DeleteSupportFolder(supportFolder);
+  LogLine(kLogCachedSupportDirEnd);
+  if (result.ending == RunEnding::kMediaEjected) {
+    LogLine(kLogMediaEjected);
+    LogLine(kLogMediaEjectedEnd);
+  }
+  LogLine(kLogRunEnd);
+
+  switch (result.ending) {
+    case RunEnding::kAnotherInstance: return {0, true};
+    case RunEnding::kMediaEjected: return {result.exitCode, true};
+    default: return {result.exitCode, false};
+  }
+}
+
+}  // namespace vantrel::launcher
