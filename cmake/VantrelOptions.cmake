@@ -18,3 +18,8 @@ if(VANTREL_FUZZ)
   target_compile_options(vantrel_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   target_link_options(vantrel_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Fuzz builds have no test programs but register short replays of their corpora with ctest.
+if(VANTREL_FUZZ)
+  enable_testing()
+endif()

@@ -13,6 +13,10 @@ runs=${2:-3}
 host_bin=${VANTREL_HOST_BIN:-$repo/build/host/bin}
 win_bin=${VANTREL_WIN_BIN:-$repo/build/win64/bin}
 wine_run=$repo/tests/harness/wine-run.sh
+# A Wine root of its own: test runs elsewhere on the machine stop the shared prefix's server.
+export VANTREL_WINE_ROOT=${VANTREL_WINE_ROOT:-$work/wine}
+export VANTREL_DISPLAY=${VANTREL_DISPLAY:-:97}
+trap 'VANTREL_WINE_ROOT=$VANTREL_WINE_ROOT "$repo/tests/harness/wine-stop.sh" >/dev/null 2>&1 || true' EXIT
 
 for f in "$host_bin/zip_pack" "$win_bin/oru.lib" "$win_bin/oru_extract.exe" "$win_bin/copy_tree.exe"; do
   [ -e "$f" ] || { echo "missing $f: build the host and win64 presets first" >&2; exit 1; }
@@ -53,7 +57,7 @@ for set in S L; do
         unzip) cmd=(unzip -qo "$work/$set.zip" -d "$work/out") ;;
       esac
       log=$(mktemp)
-      /usr/bin/time -f "TIME %e %M" -o "$log.time" "${cmd[@]}" >"$log" 2>&1 || { cat "$log"; exit 1; }
+      /usr/bin/time -f "TIME %e %M" -o "$log.time" "${cmd[@]}" >"$log" 2>&1 || { cat "$log" "$log.time"; exit 1; }
       read -r _ wall peak <"$log.time"
       own=$(grep -oE '[0-9]+\.[0-9]+ s' "$log" | head -1 | cut -d' ' -f1 || true)
       times+=("${own:-$wall}")

@@ -84,6 +84,11 @@ ORU_API void ORU_CALL CloseListArchive(intptr_t handle);
 // Extracts the named entries (paths as listed) into destFolder, recreating their sub-folders.
 // mode must be 1. askOverwrite 0 replaces existing files; 1 asks overwriteCallback (no callback
 // keeps them). Returns non-zero on success.
+// Every callback runs on the calling thread. notifyCallback is told about each entry in order;
+// progressCallback is not called when the requested entries hold no bytes at all (a total of 0).
+// passwordCallback is asked once, when an encrypted entry is requested and password is empty.
+// A file is never left half-written: entries are checked (size, CRC, AES authentication code)
+// before they take their name, and on failure or stop the file being written is removed.
 ORU_API int32_t ORU_CALL ExtractArchive(const char* archivePath, int32_t mode, const char* destFolder,
                                         const char* const* entryNames, int32_t entryCount,
                                         int32_t askOverwrite, const char* password,
