@@ -92,6 +92,7 @@ class FakeTextSystem final : public TextSystem {
     Note();
     if (unwritable.count(path)) throw std::runtime_error("cannot write " + path);
     std::string& content = files[path];
+    if (!content.empty() && content.back() == '\r') content += "\n";
     if (!content.empty() && content.back() != '\n') content += "\r\n";
     content.append(line).append("\r\n");
   }

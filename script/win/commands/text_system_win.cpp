@@ -51,6 +51,43 @@ std::optional<std::string> ConvertedPath(const std::string& path, DWORD(WINAPI* 
   }
 }
 
+// Length of the part of path that names no file: "C:\\", "\\\\server\\share\\", "\\" or nothing.
+std::size_t RootLength(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':') return path.size() >= 3 && path[2] == '\\' ? 3 : 2;
+  if (path.rfind("\\\\", 0) == 0) {
+    std::size_t separators = 0;
+    for (std::size_t i = 2; i < path.size(); ++i) {
+      if (path[i] == '\\' && ++separators == 2) return i + 1;
+    }
+    return path.size();
+  }
+  return !path.empty() && path[0] == '\\' ? 1 : 0;
+}
+
+// Every component of an existing path spelt as the folder listing spells it (GetLongPathNameA
+// expands short names but keeps the case it was given).
+std::string SpelledAsOnDisk(const std::string& path) {
+  if (path.rfind("\\\\?\\", 0) == 0) return path;
+  const std::size_t root = RootLength(path);
+  std::string result = path.substr(0, root);
+  std::size_t start = root;
+  while (start < path.size()) {
+    std::size_t end = path.find('\\', start);
+    if (end == std::string::npos) end = path.size();
+    std::string component = path.substr(start, end - start);
+    if (!component.empty() && component != "." && component != ".." &&
+        component.find_first_of("*?") == std::string::npos) {
+      WIN32_FIND_DATAA data{};
+      platform::UniqueFindHandle find(::FindFirstFileA((result + component).c_str(), &data));
+      if (find) component = data.cFileName;
+    }
+    result += component;
+    if (end < path.size()) result += '\\';
+    start = end + 1;
+  }
+  return result;
+}
+
 // Read-only, hidden and system files are written like any other.
 void MakeAttributesNormal(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesA(path.c_str());
@@ -102,7 +139,9 @@ std::optional<std::string> WindowsTextSystem::ShortPathName(const std::string& p
 }
 
 std::optional<std::string> WindowsTextSystem::LongPathName(const std::string& path) {
-  return ConvertedPath(path, ::GetLongPathNameA);
+  const auto longPath = ConvertedPath(path, ::GetLongPathNameA);
+  if (!longPath) return std::nullopt;
+  return SpelledAsOnDisk(*longPath);
 }
 
 std::optional<std::string> WindowsTextSystem::CreateTemporaryFile(const std::string& folder, std::string_view prefix) {
@@ -138,7 +177,7 @@ void WindowsTextSystem::AppendLine(const std::string& path, std::string_view lin
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) throw Win32Error("cannot open " + path + " for appending", ::GetLastError());
 
-  std::string bytes;
+  std::string_view lineEnd;
   LARGE_INTEGER size{};
   ThrowIfFalse(::GetFileSizeEx(file.get(), &size), "cannot read the size of " + path);
   if (size.QuadPart > 0) {
@@ -148,10 +187,14 @@ void WindowsTextSystem::AppendLine(const std::string& path, std::string_view lin
     DWORD read = 0;
     ThrowIfFalse(::SetFilePointerEx(file.get(), last, nullptr, FILE_BEGIN), "cannot seek in " + path);
     ThrowIfFalse(::ReadFile(file.get(), &lastByte, 1, &read, nullptr), "cannot read " + path);
-    // The last line has no line break yet: end it, or the new line would continue it.
-    if (read == 1 && lastByte != '\n') bytes = "\r\n";
+    // The last line has no line break yet (or only half of one): end it, or the new line would
+    // continue it.
+    if (read == 1 && lastByte == '\r') lineEnd = "\n";
+    if (read == 1 && lastByte != '\r' && lastByte != '\n') lineEnd = "\r\n";
   }
-  bytes.append(line).append("\r\n");
+  std::string bytes(lineEnd);
+  bytes += line;
+  bytes += "\r\n";
   ThrowIfFalse(::SetFilePointerEx(file.get(), LARGE_INTEGER{}, nullptr, FILE_END), "cannot seek in " + path);
   WriteAll(file.get(), bytes, path);
 }

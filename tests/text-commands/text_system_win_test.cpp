@@ -1,0 +1,220 @@
+// The Windows seam of the text commands against real files, INI files and the environment.
+
+#include "vantrel/script/win/text_system_win.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <regex>
+
+#include "scratch_folder.h"
+#include "vantrel/platform/file_io.h"
+#include "vantrel/platform/unique_resource.h"
+
+namespace vantrel::script::testing {
+namespace {
+
+using platform::ReadWholeFile;
+using platform::WriteWholeFile;
+
+class WindowsTextSystemTest : public ::testing::Test {
+ protected:
+  // Names of the files in the scratch folder.
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA data{};
+    platform::UniqueFindHandle find(::FindFirstFileA((scratch / "*").c_str(), &data));
+    if (!find) return names;
+    do {
+      if (std::string(data.cFileName) != "." && std::string(data.cFileName) != "..") names.push_back(data.cFileName);
+    } while (::FindNextFileA(find.get(), &data));
+    return names;
+  }
+
+  ScratchFolder scratch;
+  WindowsTextSystem system;
+};
+
+TEST_F(WindowsTextSystemTest, CaseMappingFollowsTheCodePageAndKeepsLengths) {
+  EXPECT_EQ(system.ToUpper("abc-xyz 09"), "ABC-XYZ 09");
+  EXPECT_EQ(system.ToLower("ABC-XYZ 09"), "abc-xyz 09");
+  EXPECT_EQ(system.ToUpper(std::string("a\0b", 3)), std::string("A\0B", 3));
+  EXPECT_EQ(system.ToUpper(""), "");
+  if (::GetACP() != 1252) GTEST_SKIP() << "code page " << ::GetACP();
+  EXPECT_EQ(system.ToUpper("gr\xFC\xDF"), "GR\xDC\xDF");  // sharp s has no single upper-case letter
+  EXPECT_EQ(system.ToLower("\xC4\xD6\xDC"), "\xE4\xF6\xFC");
+}
+
+TEST_F(WindowsTextSystemTest, ShortAndLongFormsOfExistingPaths) {
+  const std::string folder = scratch / "A Long Folder Name";
+  const std::string file = folder + "\\a rather long file name.text";
+  ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
+  WriteWholeFile(file, "x");
+
+  const auto shortForm = system.ShortPathName(file);
+  ASSERT_TRUE(shortForm.has_value());
+  const std::string shortName = shortForm->substr(shortForm->find_last_of('\\') + 1);
+  EXPECT_TRUE(std::regex_match(shortName, std::regex("[^ .]{1,8}(\\.[^ .]{1,3})?"))) << *shortForm;
+  EXPECT_EQ(system.LongPathName(*shortForm), file);
+
+  // The long form spells every component as the disk does.
+  std::string otherCase = file;
+  for (char& c : otherCase) c = static_cast<char>(::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(system.LongPathName(otherCase), file);
+  EXPECT_EQ(system.LongPathName(folder + "\\"), folder + "\\");
+
+  EXPECT_TRUE(system.ShortPathName(folder).has_value());
+  EXPECT_EQ(system.ShortPathName(scratch / "missing.txt"), std::nullopt);
+  EXPECT_EQ(system.LongPathName(scratch / "missing\\x.txt"), std::nullopt);
+  EXPECT_EQ(system.LongPathName(""), std::nullopt);
+}
+
+TEST_F(WindowsTextSystemTest, TemporaryFilesAreNewEmptyAndNamedWithThePrefix) {
+  const auto first = system.CreateTemporaryFile(scratch.Path(), "oru");
+  const auto second = system.CreateTemporaryFile(scratch.Path(), "oru");
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  for (const std::string& path : {*first, *second}) {
+    EXPECT_EQ(path.substr(0, scratch.Path().size()), scratch.Path());
+    EXPECT_TRUE(std::regex_match(path.substr(scratch.Path().size()), std::regex("oru[0-9A-Fa-f]{1,4}\\.tmp"))) << path;
+    EXPECT_EQ(platform::FileSizeOf(path), 0u);
+  }
+  EXPECT_EQ(system.CreateTemporaryFile(scratch / "missing\\", "oru"), std::nullopt);
+}
+
+TEST_F(WindowsTextSystemTest, AnOpenTextFileIsReadLineByLineAndHeldUntilClosed) {
+  const std::string path = scratch / "lines.txt";
+  WriteWholeFile(path, "one\r\ntwo\nthree");
+  {
+    TextLineReader reader(system.OpenTextFile(path));
+    EXPECT_EQ(reader.ReadLine(), "one");
+    // Others may still read and write it, but not delete it while it is open.
+    EXPECT_NO_THROW(system.AppendLine(path, "four"));
+    EXPECT_FALSE(::DeleteFileA(path.c_str()));
+    EXPECT_EQ(reader.ReadLine(), "two");
+    EXPECT_EQ(reader.ReadLine(), "three");
+    EXPECT_EQ(reader.ReadLine(), "four");
+    EXPECT_TRUE(reader.AtEnd());
+  }
+  EXPECT_TRUE(::DeleteFileA(path.c_str()));
+  EXPECT_EQ(system.OpenTextFile(path), nullptr);
+  EXPECT_EQ(system.OpenTextFile(scratch.Path()), nullptr);
+}
+
+TEST_F(WindowsTextSystemTest, ReadWholeFileTellsMissingFromUnreadable) {
+  WriteWholeFile(scratch / "f.txt", "a\r\nb");
+  EXPECT_EQ(system.ReadWholeFile(scratch / "f.txt"), "a\r\nb");
+  EXPECT_EQ(system.ReadWholeFile(scratch / "missing.txt"), std::nullopt);
+  EXPECT_EQ(system.ReadWholeFile(scratch / "missing\\f.txt"), std::nullopt);
+  EXPECT_THROW(system.ReadWholeFile(scratch.Path()), std::exception);
+}
+
+struct AppendCase {
+  std::optional<std::string> before;  // nullopt: no file
+  std::string after;
+};
+
+TEST_F(WindowsTextSystemTest, AppendLineAddsToTheEndWithoutRewritingTheFile) {
+  const AppendCase cases[] = {
+      {std::nullopt, "new\r\n"},
+      {"", "new\r\n"},
+      {"a\r\n", "a\r\nnew\r\n"},
+      {"a\n", "a\nnew\r\n"},  // existing line ends stay as they are
+      {"a", "a\r\nnew\r\n"},  // an unfinished last line is ended first
+      {"a\r", "a\r\nnew\r\n"},
+  };
+  int n = 0;
+  for (const AppendCase& c : cases) {
+    const std::string path = scratch / ("append" + std::to_string(n++) + ".txt");
+    if (c.before) WriteWholeFile(path, *c.before);
+    system.AppendLine(path, "new");
+    EXPECT_EQ(ReadWholeFile(path), c.after) << ::testing::PrintToString(c.before);
+  }
+}
+
+TEST_F(WindowsTextSystemTest, WritingResetsTheAttributesOfAReadOnlyFile) {
+  const std::string appended = scratch / "ro-append.txt";
+  const std::string replaced = scratch / "ro-replace.txt";
+  for (const std::string& path : {appended, replaced}) {
+    WriteWholeFile(path, "old\r\n");
+    ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  }
+  system.AppendLine(appended, "new");
+  system.ReplaceFileContent(replaced, "new\r\nold\r\n");
+  EXPECT_EQ(ReadWholeFile(appended), "old\r\nnew\r\n");
+  EXPECT_EQ(ReadWholeFile(replaced), "new\r\nold\r\n");
+  EXPECT_EQ(::GetFileAttributesA(appended.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
+  EXPECT_EQ(::GetFileAttributesA(replaced.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN), 0u);
+}
+
+TEST_F(WindowsTextSystemTest, AFailedWriteLeavesTheFileWholeAndNoTemporaryFileBehind) {
+  const std::string path = scratch / "locked.txt";
+  WriteWholeFile(path, "keep 1\r\nkeep 2\r\n");
+  {
+    // Held by another program that shares nothing.
+    platform::UniqueFile holder(
+        ::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holder);
+    EXPECT_THROW(system.AppendLine(path, "new"), std::exception);
+    EXPECT_THROW(system.ReplaceFileContent(path, "new\r\n"), std::exception);
+  }
+  EXPECT_EQ(ReadWholeFile(path), "keep 1\r\nkeep 2\r\n");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"locked.txt"});
+
+  EXPECT_THROW(system.AppendLine(scratch / "missing\\f.txt", "new"), std::exception);
+  EXPECT_THROW(system.ReplaceFileContent(scratch / "missing\\f.txt", "new"), std::exception);
+  EXPECT_THROW(system.ReplaceFileContent(scratch.Path(), "new"), std::exception);
+}
+
+TEST_F(WindowsTextSystemTest, ReplaceFileContentCreatesOrReplaces) {
+  const std::string path = scratch / "r.txt";
+  system.ReplaceFileContent(path, "first\r\n");
+  EXPECT_EQ(ReadWholeFile(path), "first\r\n");
+  system.ReplaceFileContent(path, "second\r\nfirst\r\n");
+  EXPECT_EQ(ReadWholeFile(path), "second\r\nfirst\r\n");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"r.txt"});
+}
+
+TEST_F(WindowsTextSystemTest, ProfileStringsComeFromTheIniFileUpToTheBufferSize) {
+  const std::string ini = scratch / "settings.ini";
+  const std::string longValue(30000, 'v');
+  WriteWholeFile(ini, "[Main]\r\nPath = C:\\App \r\nEmpty=\r\nLong=" + longValue + "\r\n[Other]\r\nPath=D:\\\r\n");
+  EXPECT_EQ(system.ProfileString(ini, "Main", "Path"), "C:\\App");
+  EXPECT_EQ(system.ProfileString(ini, "main", "PATH"), "C:\\App");
+  EXPECT_EQ(system.ProfileString(ini, "Other", "Path"), "D:\\");
+  EXPECT_EQ(system.ProfileString(ini, "Main", "Empty"), "");
+  EXPECT_EQ(system.ProfileString(ini, "Main", "Missing"), "");
+  EXPECT_EQ(system.ProfileString(ini, "Missing", "Path"), "");
+  EXPECT_EQ(system.ProfileString(scratch / "missing.ini", "Main", "Path"), "");
+  EXPECT_EQ(system.ProfileString(ini, "Main", "Long"), longValue.substr(0, 25999));
+}
+
+TEST_F(WindowsTextSystemTest, EnvironmentNamesExpandAndTheBlockListsEveryEntry) {
+  ASSERT_TRUE(::SetEnvironmentVariableA("VANTREL_TEXT_TEST", "a value"));
+  EXPECT_EQ(system.ExpandEnvironment("%VANTREL_TEXT_TEST%"), "a value");
+  EXPECT_EQ(system.ExpandEnvironment("%vantrel_text_test%\\x"), "a value\\x");
+  EXPECT_EQ(system.ExpandEnvironment("%VANTREL_UNDEFINED_NAME%"), "%VANTREL_UNDEFINED_NAME%");
+  const std::string big(5000, 'b');
+  ASSERT_TRUE(::SetEnvironmentVariableA("VANTREL_TEXT_BIG", big.c_str()));
+  EXPECT_EQ(system.ExpandEnvironment("%VANTREL_TEXT_BIG%"), big);
+
+  const std::vector<std::string> entries = system.EnvironmentEntries();
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "VANTREL_TEXT_TEST=a value"), entries.end());
+  EXPECT_GT(entries.size(), 3u);
+  ::SetEnvironmentVariableA("VANTREL_TEXT_TEST", nullptr);
+  ::SetEnvironmentVariableA("VANTREL_TEXT_BIG", nullptr);
+}
+
+TEST_F(WindowsTextSystemTest, ExistenceTellsFilesFromFolders) {
+  WriteWholeFile(scratch / "f.txt", "");
+  EXPECT_TRUE(system.FileExists(scratch / "f.txt"));
+  EXPECT_FALSE(system.FolderExists(scratch / "f.txt"));
+  EXPECT_TRUE(system.FolderExists(scratch.Path()));
+  EXPECT_TRUE(system.FolderExists(scratch.Path().substr(0, scratch.Path().size() - 1)));
+  EXPECT_FALSE(system.FileExists(scratch.Path()));
+  EXPECT_FALSE(system.FileExists(scratch / "missing.txt"));
+  EXPECT_FALSE(system.FolderExists(scratch / "missing"));
+}
+
+}  // namespace
+}  // namespace vantrel::script::testing
