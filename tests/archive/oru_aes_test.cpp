@@ -123,6 +123,30 @@ TEST_F(OruAes, RoundTripForEachStrengthAndVersion) {
   }
 }
 
+// One AE-2 entry (AES-256, stored) made independently of this code: PBKDF2-HMAC-SHA1 and the HMAC
+// from Python's hashlib, the key stream from `openssl enc -aes-256-ecb` over little-endian counter
+// blocks 1, 2, ... Password "vantrel", salt 00112233445566778899aabbccddeeff.
+constexpr std::string_view kKnownAnswerArchive =
+    "504b03043300010063000000b15800000000970000007b00000007000b006b61742e7478740199070002004145030000"
+    "00112233445566778899aabbccddeeff94ae958de263c84045a90d17efa729de08d0b0e7d1aad303eddd1b425011ac1f"
+    "8ad679056a7c1751bc139ee9eb1b33c7725ab59616500d07fe7d83e393e5a4d9505b5d9be6aa5511effec91f0bc10bba"
+    "4db0034c42b562f038236ec57c4dc008640ad596a271b3cc04a77b41d79a4f04d425376f6fd17bc536786d9393824f00"
+    "519d9869a39afb504b010233003300010063000000b15800000000970000007b00000007000b00000000000000000000"
+    "00000000006b61742e7478740199070002004145030000504b0506000000000100010040000000c70000000000";
+
+TEST_F(OruAes, ExtractsAnIndependentlyMadeArchive) {
+  const auto archive = WriteArchive("kat.zip", Hex(kKnownAnswerArchive));
+  const char* names[] = {"kat.txt"};
+  ASSERT_NE(ExtractArchive(archive.c_str(), 1, Path("out").c_str(), names, 1, 0, "vantrel", nullptr, nullptr, nullptr, nullptr), 0)
+      << GetLastArchiveError(0);
+  std::string expected;
+  for (int i = 0; i < 3; ++i) expected += "Known answer for the WinZip AES reader.\r\n";
+  const auto text = ReadFileBytes(Path("out\\kat.txt"));
+  EXPECT_EQ(std::string(text.begin(), text.end()), expected);
+  EXPECT_EQ(ExtractArchive(archive.c_str(), 1, Path("out2").c_str(), names, 1, 0, "Vantrel", nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(GetLastArchiveError(0), kOruErrorUnsupported);
+}
+
 int gPasswordAsked = 0;
 int32_t ORU_CALL GivePassword(char* buffer, int32_t size) {
   ++gPasswordAsked;
