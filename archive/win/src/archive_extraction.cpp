@@ -449,14 +449,25 @@ ArchiveStatus ExtractEntries(const ExtractRequest& request) {
 
   // Requested names → entries, each target once (the last entry of a repeated name wins, as a
   // later copy would overwrite an earlier one).
+  // Indexed once: a launcher asks for every entry, so a search per name would be quadratic.
+  std::unordered_map<std::string, const ZipEntry*> exactPaths;
+  std::unordered_map<std::string, const ZipEntry*> foldedPaths;
+  for (const ZipEntry& entry : reader.Entries()) {
+    exactPaths[entry.path] = &entry;
+    foldedPaths[FoldCase(entry.path)] = &entry;
+  }
   std::vector<const ZipEntry*> selected;
   std::unordered_map<std::string, std::size_t> slotOfTarget;
   bool needsPassword = false;
   for (const std::string& name : request.names) {
-    if (!NormaliseEntryPath(name)) return {ArchiveErrorCode::kIllegalPath, "illegal path '" + name + "'"};
-    auto index = reader.Find(name);
-    if (!index) return {ArchiveErrorCode::kEntryNotFound, "'" + name + "' is not in " + request.archivePath};
-    const ZipEntry& entry = reader.Entries()[*index];
+    const auto wanted = NormaliseEntryPath(name);
+    if (!wanted) return {ArchiveErrorCode::kIllegalPath, "illegal path '" + name + "'"};
+    auto exact = exactPaths.find(wanted->path);
+    auto folded = exact == exactPaths.end() ? foldedPaths.find(FoldCase(wanted->path)) : foldedPaths.end();
+    if (exact == exactPaths.end() && folded == foldedPaths.end()) {
+      return {ArchiveErrorCode::kEntryNotFound, "'" + name + "' is not in " + request.archivePath};
+    }
+    const ZipEntry& entry = exact != exactPaths.end() ? *exact->second : *folded->second;
     auto [slot, inserted] = slotOfTarget.emplace(FoldCase(entry.path), selected.size());
     if (inserted) {
       selected.push_back(&entry);
