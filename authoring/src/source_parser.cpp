@@ -65,6 +65,7 @@ class Parser {
     const bool isName = !head.empty() && std::all_of(head.begin(), head.end(), IsNameChar);
     if (colon == std::string_view::npos || !isName) {
       if (IEquals(t, "disabled")) return Disabled();
+      if (t == "$") Fail("a line holding just \"$\" ends nothing here; write a lone dollar sign as the value line '| $'");
       Fail("unknown directive '" + Shown(t) + "'");
     }
     Field(AsciiToLower(head), t.substr(colon + 1));

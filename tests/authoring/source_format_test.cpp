@@ -113,6 +113,7 @@ TEST(SourceFormat, BadInputNamesFileAndLine) {
       {"build-constants:\n| A\n| $", "demo.vsc:3: a line holding just \"$\" would end the list 'build-constants'"},
       {"command: $", "demo.vsc:1: a line holding just \"$\" would end the list 'commands'"},
       {"command: X\nplugin-folder: $", "demo.vsc:2: a line holding just \"$\" would end the list 'plugin-folders'"},
+      {"command: X\n| a\n$\n", "demo.vsc:3: a line holding just \"$\" ends nothing here; write a lone dollar sign as the value line '| $'"},
       {"command: X\n| ok\n| $dollar$", "demo.vsc:3: the parameter \"$dollar$\" would read back as \"$\""},
       {"command: X\n| $WILD_DOLLAR$", "demo.vsc:2: the parameter \"$WILD_DOLLAR$\" would read back"},
       {"command: X\n\"a\\x0Db\"", "demo.vsc:2: a value holds a line break; write it as $NEWLINE$"},
