@@ -1,5 +1,7 @@
 #include "vantrel/launcher/default_script_engine.h"
 
+#include "vantrel/launcher/interpreter_engine.h"
+
 namespace vantrel::launcher {
 
 namespace {
@@ -16,6 +18,6 @@ class DefaultScriptEngine final : public ScriptEngine {
 
 }  // namespace
 
-std::unique_ptr<ScriptEngine> MakeDefaultScriptEngine() { return std::make_unique<DefaultScriptEngine>(); }
+std::unique_ptr<ScriptEngine> MakeDefaultScriptEngine() { return MakeInterpreterEngine(); }
 
 }  // namespace vantrel::launcher

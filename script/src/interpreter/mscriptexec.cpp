@@ -123,8 +123,11 @@ Interpreter::Interpreter(ScriptRun& run, const CommandTable& commands, const Ste
 }
 
 RunOutcome Interpreter::Run() {
-  if (Prepare()) {
-    MainLoop();
+  try {
+    if (Prepare()) MainLoop();
+  } catch (const std::exception& error) {
+    // A failure of the run set-up itself: no command to name.
+    ReportRuntimeError(count_, error.what());
   }
   if (outcome_.end != RunEnd::kRejected && outcome_.end != RunEnd::kAnotherInstance) ExitProcessing();
   outcome_.exitCode = run_.ExitCode();

@@ -1,0 +1,79 @@
+#include "vantrel/launcher/interpreter_engine.h"
+
+#include <string_view>
+#include <vector>
+
+#include "vantrel/launcher/log_file.h"
+#include "vantrel/launcher/message_table.h"
+#include "vantrel/script/diagnostic_log.h"
+#include "vantrel/script/mscriptexec.h"
+#include "vantrel/script/variable_manager.h"
+#include "vantrel/script/win/text_system_win.h"
+#include "vantrel/script/win/windows_run_host.h"
+
+namespace vantrel::launcher {
+
+namespace {
+
+RunEnding ToEnding(script::RunEnd end) {
+  switch (end) {
+    case script::RunEnd::kRejected: return RunEnding::kEndAtOnce;
+    case script::RunEnd::kAnotherInstance: return RunEnding::kAnotherInstance;
+    case script::RunEnd::kMediaEjected: return RunEnding::kMediaEjected;
+    default: return RunEnding::kNormal;
+  }
+}
+
+class InterpreterEngine final : public ScriptEngine {
+ public:
+  void InitialiseDialogs(const ScriptRunInputs&) noexcept override {}
+  void PreloadDialog(const ScriptRunInputs&, std::size_t, const std::string&) noexcept override {}
+
+  ScriptRunResult RunScript(const ScriptRunInputs& inputs) noexcept override {
+    try {
+      script::CommandTable commands;
+      RegisterEngineCommands(commands);
+      script::RunHooks hooks;
+      hooks.message = [](std::size_t slot) { return Message(slot); };
+      hooks.setLogFile = [this](std::string_view file) { SwitchLog(file); };
+      const script::RunOutcome outcome = script::RunScript(*inputs.script, script::Variables(), host_, commands,
+                                                           ToRunEnvironment(inputs), std::move(hooks));
+      return {outcome.exitCode, ToEnding(outcome.end)};
+    } catch (const std::exception& error) {
+      // Only a failure outside every command gets here (no memory for the run's tables): the run
+      // did not happen, which must not read as success.
+      script::LogLine(std::string("    script engine failure: ") + error.what());
+      return {kEngineFailureExitCode, RunEnding::kNormal};
+    }
+  }
+
+  void AfterScript(const ScriptRunInputs&, const ScriptRunResult&) noexcept override {}
+
+ private:
+  static constexpr int kEngineFailureExitCode = 1;
+
+  // LOGGED changed by the script: the log goes on in the new file, or stops. Earlier sinks stay
+  // alive: a worker thread may still be writing a line to one.
+  void SwitchLog(std::string_view file) {
+    if (file.empty()) {
+      script::SetDiagnosticLog(nullptr);
+      return;
+    }
+    logs_.push_back(std::make_unique<FileLogSink>(std::string(file)));
+    script::SetDiagnosticLog(logs_.back().get());
+  }
+
+  script::win::WindowsRunHost host_;
+  std::vector<std::unique_ptr<FileLogSink>> logs_;
+};
+
+}  // namespace
+
+void RegisterEngineCommands(script::CommandTable& table) {
+  script::RegisterInterpreterCommands(table);
+  script::RegisterWindowsTextCommands(table);
+}
+
+std::unique_ptr<ScriptEngine> MakeInterpreterEngine() { return std::make_unique<InterpreterEngine>(); }
+
+}  // namespace vantrel::launcher
