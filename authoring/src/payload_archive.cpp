@@ -53,8 +53,7 @@ void WritePayloadArchive(const fs::path& payloadFolder, const fs::path& archiveP
   archive::ZipWriter writer;
   Check(writer.Open(archivePath), archivePath);
   for (const auto& item : items) {
-    Check(item.isFolder ? writer.AddDirectory(item.entryName) : writer.AddFile(item.path, item.entryName),
-          archivePath);
+    Check(item.isFolder ? writer.AddDirectory(item.entryName) : writer.AddFile(item.path, item.entryName), archivePath);
   }
   Check(writer.Finish(), archivePath);
 }

@@ -41,11 +41,11 @@ std::optional<fs::path> AtMostOne(const fs::path& folder, std::string_view exten
 }
 
 void CheckBaseName(const std::string& name) {
-  const bool bad =
-      name.empty() || name == "." || name == ".." || name.back() == '.' || name.back() == ' ' ||
-      std::any_of(name.begin(), name.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
-      });
+  const bool bad = name.empty() || name == "." || name == ".." || name.back() == '.' || name.back() == ' ' ||
+                   std::any_of(name.begin(), name.end(), [](char c) {
+                     return static_cast<unsigned char>(c) < 0x20 ||
+                            std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos;
+                   });
   if (bad) throw BuildError("the base name '" + name + "' cannot be a Windows file name");
 }
 
@@ -199,8 +199,8 @@ BuildResult Build(const BuildOptions& options) {
   std::string archiveLibrary;
   const fs::path messageFile = projectFolder / "lang.loc";
   if (fs::exists(messageFile)) {
-    archiveLibrary = AppendToImage(options.archiveLibrary, "archive library",
-                                   detail::ReadWholeFile(messageFile, "message file"));
+    archiveLibrary =
+        AppendToImage(options.archiveLibrary, "archive library", detail::ReadWholeFile(messageFile, "message file"));
   } else {
     archiveLibrary = detail::ReadWholeFile(options.archiveLibrary, "archive library");
   }
@@ -237,8 +237,8 @@ fs::path FindProjectSource(const fs::path& projectOrSource) {
   }
   const auto sources = TopLevelFilesWithExtension(projectOrSource, kSourceExtension);
   if (sources.empty()) {
-    throw BuildError("the project folder " + Quoted(projectOrSource) + " holds no " +
-                     std::string(kSourceExtension) + " script source");
+    throw BuildError("the project folder " + Quoted(projectOrSource) + " holds no " + std::string(kSourceExtension) +
+                     " script source");
   }
   if (sources.size() > 1) {
     throw BuildError("the project folder " + Quoted(projectOrSource) + " holds more than one " +

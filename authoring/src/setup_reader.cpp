@@ -10,8 +10,8 @@
 namespace vantrel::authoring {
 
 std::string_view AppendedData(std::string_view fileBytes, std::string_view what) {
-  const auto end = script::PeImageEnd(
-      std::span(reinterpret_cast<const std::uint8_t*>(fileBytes.data()), fileBytes.size()));
+  const auto end =
+      script::PeImageEnd(std::span(reinterpret_cast<const std::uint8_t*>(fileBytes.data()), fileBytes.size()));
   if (!end) throw BuildError(std::string(what) + " is not a Windows executable");
   if (*end > fileBytes.size()) {
     throw BuildError(std::string(what) + " is cut short: its image ends at byte " + std::to_string(*end) +

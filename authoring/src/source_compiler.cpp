@@ -20,6 +20,8 @@ bool IsDollarEscape(std::string_view text) {
 
 enum class ValueKind { kSingleLine, kListLine, kParameter };
 
+constexpr std::string_view kNotAGuid = " is not a GUID in registry form {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}";
+
 class Compiler {
  public:
   explicit Compiler(const SourceDocument& doc) : doc_(doc) {}
@@ -68,8 +70,8 @@ class Compiler {
     if (doc_.commands.empty()) return;
     for (std::size_t i = 0; i < kSections.size(); ++i) {
       if (doc_.sections[i] && IsPerCommandSection(i)) {
-        Fail(doc_.sections[i]->line, "section '" + std::string(kSections[i].name) +
-                                         "' cannot be combined with command blocks, which make it");
+        Fail(doc_.sections[i]->line,
+             "section '" + std::string(kSections[i].name) + "' cannot be combined with command blocks, which make it");
       }
     }
   }
@@ -104,12 +106,12 @@ class Compiler {
     auto& s = out_.script;
     if (!Field("build-kind")) s.buildKind = "0";
     if (const auto* f = Field("product-code")) {
-      if (!IsRegistryGuid(s.productCode)) Warn(f->line, "product-code is not a GUID in registry form {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
+      if (!IsRegistryGuid(s.productCode)) Warn(f->line, "product-code" + std::string(kNotAGuid));
     } else {
       s.productCode = DeriveProductCode(s.title, s.company);
     }
     if (const auto* f = Field("revision-code")) {
-      if (!IsRegistryGuid(s.revisionCode)) Warn(f->line, "revision-code is not a GUID in registry form {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
+      if (!IsRegistryGuid(s.revisionCode)) Warn(f->line, "revision-code" + std::string(kNotAGuid));
     } else {
       s.revisionCode = DeriveRevisionCode(s.productCode, s.version);
     }
@@ -131,7 +133,7 @@ class Compiler {
       std::string id = deriver.Next(c.name, parameters);
       if (c.id) {
         Check(c.id->text, c.id->line, ValueKind::kListLine, "'command-ids'");
-        if (!IsRegistryGuid(c.id->text)) Warn(c.id->line, "the id is not a GUID in registry form {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
+        if (!IsRegistryGuid(c.id->text)) Warn(c.id->line, "the id" + std::string(kNotAGuid));
         id = c.id->text;
       }
       std::string flag;

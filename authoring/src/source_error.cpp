@@ -3,9 +3,7 @@
 namespace vantrel::authoring {
 
 namespace {
-std::string Place(const std::string& file, int line) {
-  return line > 0 ? file + ":" + std::to_string(line) : file;
-}
+std::string Place(const std::string& file, int line) { return line > 0 ? file + ":" + std::to_string(line) : file; }
 }  // namespace
 
 SourceError::SourceError(std::string file, int line, std::string message)

@@ -65,7 +65,9 @@ class Parser {
     const bool isName = !head.empty() && std::all_of(head.begin(), head.end(), IsNameChar);
     if (colon == std::string_view::npos || !isName) {
       if (IEquals(t, "disabled")) return Disabled();
-      if (t == "$") Fail("a line holding just \"$\" ends nothing here; write a lone dollar sign as the value line '| $'");
+      if (t == "$") {
+        Fail("a line holding just \"$\" ends nothing here; write a lone dollar sign as the value line '| $'");
+      }
       Fail("unknown directive '" + Shown(t) + "'");
     }
     Field(AsciiToLower(head), t.substr(colon + 1));
@@ -92,8 +94,7 @@ class Parser {
 
   void SetBlockField(std::optional<SourceValue>& slot, const std::string& what, std::string value) {
     if (slot) {
-      Fail("the " + what + " is given twice for this command (first at line " +
-           std::to_string(slot->line + 1) + ")");
+      Fail("the " + what + " is given twice for this command (first at line " + std::to_string(slot->line + 1) + ")");
     }
     slot = SourceValue{std::move(value), line_};
   }

@@ -48,7 +48,8 @@ std::variant<std::string, ValueSyntaxError> DecodeQuoted(std::string_view text) 
         break;
       }
       default:
-        return ValueSyntaxError{std::string("unknown escape '\\") + e + "' in a quoted value (use \\\\ for a backslash)"};
+        return ValueSyntaxError{std::string("unknown escape '\\") + e +
+                                "' in a quoted value (use \\\\ for a backslash)"};
     }
   }
   if (!TrimBlanks(text.substr(i + 1)).empty()) {

@@ -107,8 +107,9 @@ const script::Lines& ListOf(const CompiledScript& s, std::size_t i) {
 TEST(RoundTrip, EverySectionSurvivesSourceSetupSource) {
   const CompiledScript original = CompileSourceText(kEverySection, "every.vsc").script;
   for (std::size_t i = 0; i < kSections.size(); ++i) {
-    const bool used = kSections[i].IsList() ? !ListOf(original, i).empty()
-                                            : !(original.*std::get<std::string CompiledScript::*>(kSections[i].member)).empty();
+    const bool used = kSections[i].IsList()
+                          ? !ListOf(original, i).empty()
+                          : !(original.*std::get<std::string CompiledScript::*>(kSections[i].member)).empty();
     EXPECT_TRUE(used) << "section " << kSections[i].name << " is not exercised";
   }
 
@@ -146,8 +147,8 @@ TEST(RoundTrip, PrintedBlocksLeaveOutWhatARebuildDerives) {
 
 TEST(RoundTrip, ScriptsThatAreNotBlocksPrintAsSections) {
   // Out-of-order records, a record for an unknown id and a short flag list.
-  CompiledScript s = script::ReadCompiledScript(
-      "A\r\nB\r\n$\r\n{1}\r\n{2}\r\n$\r\n{2}\r\nb1\r\n{1}\r\na1\r\n{9}\r\n$\r\nC\r\n$\r\n");
+  CompiledScript s =
+      script::ReadCompiledScript("A\r\nB\r\n$\r\n{1}\r\n{2}\r\n$\r\n{2}\r\nb1\r\n{1}\r\na1\r\n{9}\r\n$\r\nC\r\n$\r\n");
   const std::string printed = PrintSource(s);
   EXPECT_THAT(printed, HasSubstr("\ncommand-ids:\n| {1}\n| {2}\n"));
   EXPECT_TRUE(SameContent(CompileSourceText(printed, "p.vsc").script, s)) << printed;
@@ -159,12 +160,13 @@ TEST(RoundTrip, RandomScriptsPrintLosslessly) {
   const unsigned seed = 20260114;
   std::mt19937 rng(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
-  const std::string_view pieces[] = {"$", " ", "\t", "\"", "|", "#", ":", "\\", "a", "Z", "\x01", "\xE9",
-                                     "$DOLLAR$", "{1}", "C", "x y", "NEWHEADER", "command: X"};
+  const std::string_view pieces[] = {"$", " ",    "\t",   "\"",       "|",   "#", ":",   "\\",        "a",
+                                     "Z", "\x01", "\xE9", "$DOLLAR$", "{1}", "C", "x y", "NEWHEADER", "command: X"};
   auto randomLine = [&] {
     std::string line;
     const int n = std::uniform_int_distribution<int>(0, 4)(rng);
-    for (int i = 0; i < n; ++i) line += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(rng)];
+    for (int i = 0; i < n; ++i)
+      line += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(rng)];
     return line;
   };
   int printedAsBlocks = 0;

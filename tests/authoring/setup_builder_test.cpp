@@ -23,9 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakePeImage;
+using ::testing::HasSubstr;
 using testing::ReadFile;
 using testing::WriteFile;
-using ::testing::HasSubstr;
 
 constexpr std::string_view kSource =
     "title: Builder Test\n"
@@ -124,9 +124,9 @@ TEST_F(SetupBuilderTest, WritesEveryItemOfTheSetupFolder) {
   const BuildResult result = BuildSetup(options);
 
   EXPECT_EQ(result.setupExe, Output() / "install.exe");
-  EXPECT_EQ(Listing(Output()), (std::set<std::string>{"install.exe", "install.res", "install.msi", "install.msp",
-                                                      "oru.lib", "setup.bmp", "data/", "data/media/",
-                                                      "data/media/block.7zip"}));
+  EXPECT_EQ(Listing(Output()),
+            (std::set<std::string>{"install.exe", "install.res", "install.msi", "install.msp", "oru.lib", "setup.bmp",
+                                   "data/", "data/media/", "data/media/block.7zip"}));
   const auto compiled = CompileSourceText(kSource, "product.vsc").script;
   EXPECT_EQ(ReadFile(Output() / "install.exe"), ReadFile(Stub()) + script::WriteCompiledScript(compiled));
   EXPECT_TRUE(SameContent(ReadSetupScript(Output() / "install.exe"), compiled));
@@ -173,8 +173,7 @@ TEST_F(SetupBuilderTest, BadInputFailsWithoutLeavingAFolder) {
        "product.vsc:3: unknown section 'foo'"},
       {"missing payload", [](SetupBuilderTest& t, BuildOptions&) { fs::remove_all(t.Project() / "payload"); },
        "the project has no payload folder"},
-      {"stub missing",
-       [](SetupBuilderTest& t, BuildOptions& o) { o.stub = t.temp_.Path() / "tools" / "missing.exe"; },
+      {"stub missing", [](SetupBuilderTest& t, BuildOptions& o) { o.stub = t.temp_.Path() / "tools" / "missing.exe"; },
        "cannot read stub"},
       {"stub not an executable", [](SetupBuilderTest& t, BuildOptions&) { WriteFile(t.Stub(), "MZ but no more"); },
        "is not a Windows executable"},
@@ -182,8 +181,7 @@ TEST_F(SetupBuilderTest, BadInputFailsWithoutLeavingAFolder) {
        [](SetupBuilderTest& t, BuildOptions&) { WriteFile(t.Stub(), FakePeImage() + "old script"); },
        "already carries 10 bytes after its image"},
       {"stub cut short",
-       [](SetupBuilderTest& t, BuildOptions&) { WriteFile(t.Stub(), FakePeImage().substr(0, 0x300)); },
-       "is cut short"},
+       [](SetupBuilderTest& t, BuildOptions&) { WriteFile(t.Stub(), FakePeImage().substr(0, 0x300)); }, "is cut short"},
       {"library with message file not an executable",
        [](SetupBuilderTest& t, BuildOptions&) {
          WriteFile(t.Project() / "lang.loc", "messages");
@@ -196,14 +194,13 @@ TEST_F(SetupBuilderTest, BadInputFailsWithoutLeavingAFolder) {
          WriteFile(t.Project() / "b.msi", "2");
        },
        "more than one .msi file"},
-      {"bad base name", [](SetupBuilderTest&, BuildOptions& o) { o.baseName = "set:up"; }, "cannot be a Windows file name"},
+      {"bad base name", [](SetupBuilderTest&, BuildOptions& o) { o.baseName = "set:up"; },
+       "cannot be a Windows file name"},
       {"no source", [](SetupBuilderTest& t, BuildOptions&) { fs::remove(t.Project() / "product.vsc"); },
        "holds no .vsc script source"},
 
       {"value the format cannot hold",
-       [](SetupBuilderTest& t, BuildOptions&) {
-         WriteFile(t.Project() / "product.vsc", "command: X\n| $dollar$\n");
-       },
+       [](SetupBuilderTest& t, BuildOptions&) { WriteFile(t.Project() / "product.vsc", "command: X\n| $dollar$\n"); },
        "product.vsc:2: the parameter \"$dollar$\" would read back as \"$\""},
 #ifndef _WIN32
       {"payload link to a folder",
@@ -245,8 +242,8 @@ TEST_F(SetupBuilderTest, OutputPlacesThatAreRefused) {
 
   // The folder the stub and the library come from (build/<preset>/bin) looks much like one.
   WriteFile(Stub().parent_path() / "setup.res", "archive");
-  for (const fs::path& refused : {Project() / "payload" / "out", Project() / "data" / "out", Project().parent_path(),
-                                  Stub().parent_path()}) {
+  for (const fs::path& refused :
+       {Project() / "payload" / "out", Project() / "data" / "out", Project().parent_path(), Stub().parent_path()}) {
     auto options = Options();
     options.output = refused;
     EXPECT_THROW(BuildSetup(options), BuildError) << refused;
@@ -269,7 +266,8 @@ TEST(DemoProject, BuildsAndPrintsBack) {
   WriteFile(temp.Path() / "setup.exe", FakePeImage());
   WriteFile(temp.Path() / "oru.lib", FakePeImage());
   const fs::path demo = fs::path(VANTREL_EXAMPLES_DIR) / "demo";
-  const auto result = BuildSetup({demo, temp.Path() / "demo-setup", temp.Path() / "setup.exe", temp.Path() / "oru.lib"});
+  const auto result =
+      BuildSetup({demo, temp.Path() / "demo-setup", temp.Path() / "setup.exe", temp.Path() / "oru.lib"});
   EXPECT_TRUE(result.warnings.empty());
   const ZipContent zip = ReadZip(temp.Path() / "demo-setup" / "setup.res");
   EXPECT_EQ(zip.names, (std::set<std::string>{"readme.txt", "license.txt", "docs/guide.txt"}));

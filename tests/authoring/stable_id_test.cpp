@@ -1,10 +1,11 @@
+#include "vantrel/authoring/stable_id.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "vantrel/authoring/sha1.h"
 #include "vantrel/authoring/source_compiler.h"
-#include "vantrel/authoring/stable_id.h"
 
 namespace vantrel::authoring {
 namespace {
@@ -92,10 +93,11 @@ TEST(StableId, ProductAndRevisionCodes) {
   EXPECT_EQ(next.productCode, base.productCode);
   EXPECT_NE(next.revisionCode, base.revisionCode);
 
-  const auto given = CompileSourceText("product-code: {11111111-2222-3333-4444-555555555555}\n"
-                                       "revision-code: {66666666-2222-3333-4444-555555555555}\n" +
-                                           std::string(kScript),
-                                       "a.vsc")
+  const auto given = CompileSourceText(
+                         "product-code: {11111111-2222-3333-4444-555555555555}\n"
+                         "revision-code: {66666666-2222-3333-4444-555555555555}\n" +
+                             std::string(kScript),
+                         "a.vsc")
                          .script;
   EXPECT_EQ(given.productCode, "{11111111-2222-3333-4444-555555555555}");
   EXPECT_EQ(given.revisionCode, "{66666666-2222-3333-4444-555555555555}");

@@ -25,8 +25,8 @@ ScratchFolder::ScratchFolder(std::string_view label) {
   static std::atomic<unsigned> counter{0};
   const fs::path temp = SystemTempFolder();
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    fs::path candidate = temp / ("vantrel-" + std::string(label) + "-" + std::to_string(::GetCurrentProcessId()) +
-                                 "-" + std::to_string(counter++));
+    fs::path candidate = temp / ("vantrel-" + std::string(label) + "-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                 std::to_string(counter++));
     if (fs::create_directories(candidate)) {
       path_ = std::move(candidate);
       return;

@@ -45,10 +45,10 @@ RunResult RunProgram(const fs::path& program, const std::vector<std::string>& ar
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   const std::string folder = options.workingFolder.string();
-  platform::ThrowIfFalse(::CreateProcessA(program.string().c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                                          CREATE_SUSPENDED, nullptr, folder.empty() ? nullptr : folder.c_str(),
-                                          &startup, &info),
-                         "cannot start " + commandLine);
+  platform::ThrowIfFalse(
+      ::CreateProcessA(program.string().c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                       folder.empty() ? nullptr : folder.c_str(), &startup, &info),
+      "cannot start " + commandLine);
   UniqueHandle process(info.hProcess);
   UniqueHandle thread(info.hThread);
   if (job && !::AssignProcessToJobObject(job.get(), process.get())) job.reset();
@@ -63,7 +63,8 @@ RunResult RunProgram(const fs::path& program, const std::vector<std::string>& ar
       throw std::runtime_error("cannot end " + commandLine + " after its time limit");
     }
   }
-  platform::ThrowIfFalse(::GetExitCodeProcess(process.get(), &result.exitCode), "cannot read the exit code of " + commandLine);
+  platform::ThrowIfFalse(::GetExitCodeProcess(process.get(), &result.exitCode),
+                         "cannot read the exit code of " + commandLine);
   return result;
 }
 

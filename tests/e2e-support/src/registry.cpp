@@ -85,12 +85,12 @@ bool RegistryKeyExists(HKEY root, const std::string& key, RegistryView view) {
 void WriteRegistryValue(HKEY root, const std::string& key, const std::string& name, const RegistryValue& value,
                         RegistryView view) {
   UniqueHkey k;
-  ThrowIfStatus(::RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | ViewFlag(view), nullptr, k.put(),
-                                  nullptr),
-                "cannot create key " + Describe(key, "", view));
-  ThrowIfStatus(::RegSetValueExA(k.get(), name.c_str(), 0, value.type, value.data.data(),
-                                 static_cast<DWORD>(value.data.size())),
-                "cannot write " + Describe(key, name, view));
+  ThrowIfStatus(
+      ::RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | ViewFlag(view), nullptr, k.put(), nullptr),
+      "cannot create key " + Describe(key, "", view));
+  ThrowIfStatus(
+      ::RegSetValueExA(k.get(), name.c_str(), 0, value.type, value.data.data(), static_cast<DWORD>(value.data.size())),
+      "cannot write " + Describe(key, name, view));
 }
 
 void DeleteRegistryTree(HKEY root, const std::string& key, RegistryView view) {

@@ -3,7 +3,8 @@
 
 namespace vantrel::e2e {
 
-fs::path WriteProject(const fs::path& folder, std::string_view source, const std::map<std::string, std::string>& files) {
+fs::path WriteProject(const fs::path& folder, std::string_view source,
+                      const std::map<std::string, std::string>& files) {
   WriteFileBytes(folder / "project.vsc", source);
   fs::create_directories(folder / "payload");
   for (const auto& [relative, bytes] : files) WriteFileBytes(folder / relative, bytes);

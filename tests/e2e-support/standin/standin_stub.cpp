@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
   const std::string self = OwnPath();
   std::ifstream in(self, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto end = vantrel::script::PeImageEnd(
-      std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  const auto end =
+      vantrel::script::PeImageEnd(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   if (!end || *end >= bytes.size()) return 13;
   const auto script = vantrel::script::ReadCompiledScript(std::string_view(bytes).substr(*end));
 

@@ -33,8 +33,8 @@ struct SourceValue {
 
 struct SourceField {
   int line = 0;
-  std::string value;                // single-line sections
-  std::vector<SourceValue> items;   // list sections
+  std::string value;               // single-line sections
+  std::vector<SourceValue> items;  // list sections
 };
 
 struct SourceCommand {
@@ -43,12 +43,12 @@ struct SourceCommand {
   std::optional<SourceValue> id;
   std::optional<SourceValue> disableFlag;  // "disabled" is read as the flag "C"
   std::optional<SourceValue> pluginFolder;
-  std::optional<SourceValue> source;       // explicit source map entry
+  std::optional<SourceValue> source;  // explicit source map entry
   std::vector<SourceValue> parameters;
 };
 
 struct SourceDocument {
-  std::string fileName;  // as shown in messages and written into the source map
+  std::string fileName;                                 // as shown in messages and written into the source map
   std::array<std::optional<SourceField>, 27> sections;  // indexed like kSections
   std::vector<SourceCommand> commands;
 };
