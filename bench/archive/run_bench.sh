@@ -2,14 +2,14 @@
 # Extraction benchmark: oru.lib under Wine against CopyFileA of the same tree under Wine and
 # against Linux unzip of the same archive. All figures of one report come from one run.
 #
-#   bash bench/archive/run_bench.sh [WORK_DIR] [RUNS]
+#   bash bench/archive/run_bench.sh [WORK_DIR] [RUNS]     (RUNS defaults to 5)
 #
 # Needs the host and win64 builds (zip_pack, oru.lib, oru_extract.exe, copy_tree.exe). The payload
 # trees are made once from a fixed seed in WORK_DIR (default /tmp/oru-bench, ~1.3 GiB) and reused.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 work=${1:-/tmp/oru-bench}
-runs=${2:-3}
+runs=${2:-5}
 host_bin=${VANTREL_HOST_BIN:-$repo/build/host/bin}
 win_bin=${VANTREL_WIN_BIN:-$repo/build/win64/bin}
 wine_run=$repo/tests/harness/wine-run.sh
@@ -43,12 +43,12 @@ median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 rm -rf "$work/warm"
 cat "$work"/*.zip >/dev/null
 
-declare -A result
+# The tools take turns within each run, so that load from elsewhere on the machine falls on all
+# three alike.
+declare -A result times peaks
 for set in S L; do
-  for tool in copy oru unzip; do
-    times=()
-    peaks=()
-    for _ in $(seq "$runs"); do
+  for run in $(seq "$runs"); do
+    for tool in copy oru unzip; do
       rm -rf "$work/out"
       sync
       case $tool in
@@ -60,15 +60,17 @@ for set in S L; do
       /usr/bin/time -f "TIME %e %M" -o "$log.time" "${cmd[@]}" >"$log" 2>&1 || { cat "$log" "$log.time"; exit 1; }
       read -r _ wall peak <"$log.time"
       own=$(grep -oE '[0-9]+\.[0-9]+ s' "$log" | head -1 | cut -d' ' -f1 || true)
-      times+=("${own:-$wall}")
-      peaks+=("$peak")
+      times[$set.$tool]+="${own:-$wall} "
+      peaks[$set.$tool]+="$peak "
       rm -f "$log" "$log.time"
+      if [ "$run" = 1 ]; then
+        diff -rq "$work/tree/$set" "$work/out" >/dev/null || { echo "$tool output differs from the tree ($set)" >&2; exit 1; }
+      fi
     done
-    if [ "$tool" != unzip ]; then
-      diff -rq "$work/tree/$set" "$work/out" >/dev/null || { echo "$tool output differs from the tree ($set)" >&2; exit 1; }
-    fi
-    result[$set.$tool]=$(printf '%s\n' "${times[@]}" | median)
-    result[$set.$tool.peak]=$(printf '%s\n' "${peaks[@]}" | sort -g | tail -1)
+  done
+  for tool in copy oru unzip; do
+    result[$set.$tool]=$(printf '%s\n' ${times[$set.$tool]} | median)
+    result[$set.$tool.peak]=$(printf '%s\n' ${peaks[$set.$tool]} | sort -g | tail -1)
   done
 done
 rm -rf "$work/out"

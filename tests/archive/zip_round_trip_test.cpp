@@ -71,6 +71,31 @@ INSTANTIATE_TEST_SUITE_P(Methods, RoundTrip,
                                            RoundTripCase{"deflate64", ZipMethod::kDeflate, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+TEST(ZipWriter, MoreThan65534EntriesSwitchToZip64EndRecords) {
+  // The one ZIP64 trigger that small data reaches without forcing: the entry count.
+  MemoryZipOutput output;
+  ZipWriter writer;
+  ASSERT_TRUE(writer.Open(output, {.fixedTime = DosDateTime{}}).IsOk());
+  ZipEntryOptions stored;
+  stored.method = ZipMethod::kStored;
+  constexpr std::size_t kCount = 65600;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const uint8_t byte = static_cast<uint8_t>(i);
+    ASSERT_TRUE(writer.AddBytes({&byte, 1}, "e" + std::to_string(i), stored).IsOk());
+  }
+  ASSERT_TRUE(writer.Finish().IsOk());
+  const auto& bytes = output.Bytes();
+  const std::size_t end = bytes.size() - 22;
+  EXPECT_EQ(testing::Read16(bytes, end + 10), 0xFFFF);
+  MemorySource source(bytes);
+  ZipReader reader;
+  ASSERT_TRUE(reader.Open(source).IsOk());
+  ASSERT_EQ(reader.Entries().size(), kCount);
+  VectorSink sink;
+  ASSERT_TRUE(reader.Extract(reader.Entries()[kCount - 1], source, sink, {}).IsOk());
+  EXPECT_EQ(sink.bytes, std::vector<uint8_t>{static_cast<uint8_t>(kCount - 1)});
+}
+
 TEST(ZipWriter, OutputIsDeterministicWithAFixedTime) {
   std::vector<Item> items = {{"a/b.txt", MakeData(5000, true)}, {"c.bin", MakeData(5000, false)}};
   EXPECT_EQ(BuildArchive(items), BuildArchive(items));
