@@ -13,6 +13,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
   auto engine = vantrel::launcher::MakeDefaultScriptEngine();
   const auto outcome = vantrel::launcher::RunLauncher(vantrel::launcher::CurrentProcessEnvironment(instance), *engine);
-  if (outcome.terminateAtOnce) ::TerminateProcess(::GetCurrentProcess(), 0);
+  if (outcome.terminateAtOnce) ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(outcome.exitCode));
   return outcome.exitCode;
 }

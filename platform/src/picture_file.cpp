@@ -31,7 +31,8 @@ std::wstring Widen(const std::string& text) {
 
 }  // namespace
 
-PictureDecoder::PictureDecoder() : library_(LoadSystemLibrary("gdiplus.dll")) {
+PictureDecoder::PictureDecoder()
+    : codecs_(LoadSystemLibrary("windowscodecs.dll")), library_(LoadSystemLibrary("gdiplus.dll")) {
   if (!library_) return;
   const auto startup = GetProc<StartupFn>(library_.get(), "GdiplusStartup");
   StartupInput input;

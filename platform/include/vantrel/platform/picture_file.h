@@ -25,6 +25,9 @@ class PictureDecoder {
   [[nodiscard]] UniqueGdiObject Load(const std::string& path, DWORD background = 0xFFFFFFFF) const noexcept;
 
  private:
+  // GDI+ decodes through the imaging codecs library, which it loads on first use by bare name.
+  // Loading it first from the system folder means that use finds the system copy already there.
+  UniqueModule codecs_;
   UniqueModule library_;
   ULONG_PTR token_ = 0;
 };
