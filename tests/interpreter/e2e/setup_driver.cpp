@@ -1,5 +1,6 @@
 #include "setup_driver.h"
 
+#include <cstdio>
 #include <thread>
 
 #include "vantrel/e2e/e2e.h"
@@ -40,6 +41,15 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM parameter) {
   const std::string childClass = ClassOf(child);
   box.childClasses.push_back(childClass);
   if (_stricmp(childClass.c_str(), "Static") == 0) box.texts.push_back(TextOf(child));
+  return TRUE;
+}
+
+BOOL CALLBACK DumpWindow(HWND window, LPARAM processId) {
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  if (owner != static_cast<DWORD>(processId)) return TRUE;
+  std::fprintf(stderr, "window pid %lu visible %d class %s '%s'\n", owner, ::IsWindowVisible(window),
+               ClassOf(window).c_str(), TextOf(window).c_str());
   return TRUE;
 }
 
@@ -104,6 +114,8 @@ std::optional<DialogBox> WaitForDialog(DWORD processId, std::chrono::millisecond
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  // What was there instead, for the test log.
+  ::EnumWindows(DumpWindow, static_cast<LPARAM>(processId));
   return std::nullopt;
 }
 
