@@ -8,6 +8,7 @@
 #include "vantrel/script/diagnostic_log.h"
 #include "vantrel/script/mscriptexec.h"
 #include "vantrel/script/variable_manager.h"
+#include "vantrel/script/win/find_file_system_win.h"
 #include "vantrel/script/win/text_system_win.h"
 #include "vantrel/script/win/windows_run_host.h"
 
@@ -72,6 +73,7 @@ class InterpreterEngine final : public ScriptEngine {
 void RegisterEngineCommands(script::CommandTable& table) {
   script::RegisterInterpreterCommands(table);
   script::RegisterWindowsTextCommands(table);
+  script::RegisterWindowsFileSearchCommands(table);
 }
 
 std::unique_ptr<ScriptEngine> MakeInterpreterEngine() { return std::make_unique<InterpreterEngine>(); }
