@@ -27,7 +27,10 @@ void EmptyFolder(const std::string& folder) noexcept {
     const std::string name = entry.cFileName;
     if (name == "." || name == "..") continue;
     const std::string path = folder + "\\" + name;
-    ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // Only attributes that stop a deletion need clearing; resetting the others would cost a call
+    // per file for nothing.
+    constexpr DWORD kBlocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if ((entry.dwFileAttributes & kBlocking) != 0) ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
       ::DeleteFileA(path.c_str());
     } else {
