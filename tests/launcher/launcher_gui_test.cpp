@@ -97,7 +97,6 @@ TEST(StartWindowsOnScreen, SplashAndInitialisationWindowAsPlacedAndPainted) {
   ASSERT_NE(init, nullptr);
   // Out of the way of the windows under test.
   ::SetWindowPos(box, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ::Sleep(500);
 
   RECT s{}, i{}, b{};
   ::GetWindowRect(splash, &s);
@@ -108,22 +107,31 @@ TEST(StartWindowsOnScreen, SplashAndInitialisationWindowAsPlacedAndPainted) {
   EXPECT_EQ((WindowRect{s.left, s.top, s.right - s.left, s.bottom - s.top}), *expected.splash);
   EXPECT_EQ((WindowRect{i.left, i.top, i.right - i.left, i.bottom - i.top}), expected.initialisation);
 
-  const testing::Screenshot shot = testing::CaptureScreen();
-  testing::SaveScreenshot(shot, (e2e::BinFolder() / "launcher_start_windows.bmp").string());
+  // The windows repaint what the box covered on their own time: look again until they have, for a
+  // few seconds at most.
   auto covered = [&b](int x, int y) { return x >= b.left && x < b.right && y >= b.top && y < b.bottom; };
+  POINT logo{16 + 24, 16 + 24};
+  ::ClientToScreen(init, &logo);
   int green = 0, sampled = 0;
-  for (int y = s.top + 5; y < s.bottom - 5; y += 20) {
-    for (int x = s.left + 5; x < s.right - 5; x += 20) {
-      if (covered(x, y) || (x >= i.left && x < i.right && y >= i.top && y < i.bottom)) continue;
-      ++sampled;
-      green += shot.At(x, y) == 0x00A000 ? 1 : 0;
+  std::uint32_t logoColour = 0;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const testing::Screenshot shot = testing::CaptureScreen();
+    testing::SaveScreenshot(shot, (e2e::BinFolder() / "launcher_start_windows.bmp").string());
+    green = sampled = 0;
+    for (int y = s.top + 5; y < s.bottom - 5; y += 20) {
+      for (int x = s.left + 5; x < s.right - 5; x += 20) {
+        if (covered(x, y) || (x >= i.left && x < i.right && y >= i.top && y < i.bottom)) continue;
+        ++sampled;
+        green += shot.At(x, y) == 0x00A000 ? 1 : 0;
+      }
     }
+    logoColour = shot.At(logo.x, logo.y);
+    if (green == sampled && logoColour == 0x1F5FA8u) break;
+    ::Sleep(250);
   }
   EXPECT_GT(sampled, 50);
   EXPECT_EQ(green, sampled) << "the splash shows setup.bmp";
-  POINT logo{16 + 24, 16 + 24};
-  ::ClientToScreen(init, &logo);
-  EXPECT_EQ(shot.At(logo.x, logo.y), 0x1F5FA8u) << "the initialisation window shows the built-in logo";
+  EXPECT_EQ(logoColour, 0x1F5FA8u) << "the initialisation window shows the built-in logo";
 
   testing::PressFirstButton(box);
   EXPECT_EQ(program.Wait(), std::optional<DWORD>(14));
