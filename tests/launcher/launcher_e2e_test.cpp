@@ -161,6 +161,23 @@ TEST_P(SilentRun, EndsWithItsCodeAndLogWithoutAnyWindow) {
 INSTANTIATE_TEST_SUITE_P(Cases, SilentRun, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// On Windows 7 and later the launcher marks its executable name as a host application.
+TEST(CompatibilityHints, LauncherIsMarkedAsAHostApplication) {
+  e2e::ScratchFolder scratch("hints");
+  e2e::BuildInputs inputs;
+  inputs.baseName = "HintProbe";
+  const fs::path setup = e2e::BuildSetupFolder(e2e::WriteProject(scratch / "project", kProject, kProjectFiles),
+                                               scratch / "setup", inputs);
+  const std::string key = "Applications\\HintProbe.exe";
+  e2e::DeleteRegistryTree(HKEY_CLASSES_ROOT, key);
+  ASSERT_EQ(e2e::RunProgram(setup, {"/s"}).exitCode, 0u);
+  const auto value = e2e::ReadRegistryValue(HKEY_CLASSES_ROOT, key, "IsHostApp");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(value->Text(), "");
+  e2e::DeleteRegistryTree(HKEY_CLASSES_ROOT, key);
+}
+
 // The hand-over seen from a stub whose script engine writes it down.
 class HandOver : public ::testing::Test {
  protected:
