@@ -69,9 +69,9 @@ TEST_F(DllPlanting, SystemLibrariesPlantedBesideSetupAreNotLoaded) {
 }
 
 // oru.lib is loaded from the setup folder at load time, before setup.exe can restrict the search:
-// every library it imports that is not a known system library is looked up beside setup.exe first.
-// Its import of bcrypt.dll is such a case; enable this test once oru.lib loads bcrypt by full path.
-TEST_F(DllPlanting, DISABLED_LibrariesThatTheArchiveLibraryImportsAreNotPlantable) {
+// any library it imported that is not a known system library would be looked up beside setup.exe
+// first. It loads its cryptography (bcrypt.dll) by full path instead.
+TEST_F(DllPlanting, LibrariesThatTheArchiveLibraryUsesAreNotPlantable) {
   Plant("bcrypt.dll");
   ASSERT_TRUE(PlantingShowsFor("bcrypt.dll"));
   e2e::RunProgram(setup, {"/s"});

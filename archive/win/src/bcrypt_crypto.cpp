@@ -5,19 +5,72 @@
 
 #include <vector>
 
+#include "vantrel/platform/system_library.h"
+
 namespace vantrel::archive::win {
 namespace {
 
 bool Succeeded(NTSTATUS status) { return status >= 0; }
 
+// bcrypt.dll is not one of Windows' known DLLs: imported at load time it would be looked up beside
+// the program that loads us (a downloads folder), before that program can restrict the search. So
+// it is loaded from the system folder by full path on first use, and called through pointers.
+struct Bcrypt {
+  decltype(&::BCryptOpenAlgorithmProvider) OpenAlgorithmProvider = nullptr;
+  decltype(&::BCryptCloseAlgorithmProvider) CloseAlgorithmProvider = nullptr;
+  decltype(&::BCryptSetProperty) SetProperty = nullptr;
+  decltype(&::BCryptGenerateSymmetricKey) GenerateSymmetricKey = nullptr;
+  decltype(&::BCryptDestroyKey) DestroyKey = nullptr;
+  decltype(&::BCryptEncrypt) Encrypt = nullptr;
+  decltype(&::BCryptCreateHash) CreateHash = nullptr;
+  decltype(&::BCryptHashData) HashData = nullptr;
+  decltype(&::BCryptFinishHash) FinishHash = nullptr;
+  decltype(&::BCryptDestroyHash) DestroyHash = nullptr;
+  decltype(&::BCryptDeriveKeyPBKDF2) DeriveKeyPBKDF2 = nullptr;
+  decltype(&::BCryptGenRandom) GenRandom = nullptr;
+  platform::UniqueModule module;
+
+  bool Load() {
+    module = platform::LoadSystemLibrary("bcrypt.dll");
+    if (!module) return false;
+    HMODULE m = module.get();
+    using platform::GetProc;
+    OpenAlgorithmProvider = GetProc<decltype(OpenAlgorithmProvider)>(m, "BCryptOpenAlgorithmProvider");
+    CloseAlgorithmProvider = GetProc<decltype(CloseAlgorithmProvider)>(m, "BCryptCloseAlgorithmProvider");
+    SetProperty = GetProc<decltype(SetProperty)>(m, "BCryptSetProperty");
+    GenerateSymmetricKey = GetProc<decltype(GenerateSymmetricKey)>(m, "BCryptGenerateSymmetricKey");
+    DestroyKey = GetProc<decltype(DestroyKey)>(m, "BCryptDestroyKey");
+    Encrypt = GetProc<decltype(Encrypt)>(m, "BCryptEncrypt");
+    CreateHash = GetProc<decltype(CreateHash)>(m, "BCryptCreateHash");
+    HashData = GetProc<decltype(HashData)>(m, "BCryptHashData");
+    FinishHash = GetProc<decltype(FinishHash)>(m, "BCryptFinishHash");
+    DestroyHash = GetProc<decltype(DestroyHash)>(m, "BCryptDestroyHash");
+    DeriveKeyPBKDF2 = GetProc<decltype(DeriveKeyPBKDF2)>(m, "BCryptDeriveKeyPBKDF2");
+    GenRandom = GetProc<decltype(GenRandom)>(m, "BCryptGenRandom");
+    return OpenAlgorithmProvider && CloseAlgorithmProvider && SetProperty && GenerateSymmetricKey && DestroyKey &&
+           Encrypt && CreateHash && HashData && FinishHash && DestroyHash && DeriveKeyPBKDF2 && GenRandom;
+  }
+};
+
+// Loaded once per process and kept: providers and keys made from it may live until the end.
+const Bcrypt* Api() {
+  static const Bcrypt* const api = [] {
+    auto* loaded = new Bcrypt();
+    if (loaded->Load()) return static_cast<const Bcrypt*>(loaded);
+    delete loaded;
+    return static_cast<const Bcrypt*>(nullptr);
+  }();
+  return api;
+}
+
 class BcryptAes final : public AesBlockCipher {
  public:
   explicit BcryptAes(BCRYPT_KEY_HANDLE key) : key_(key) {}
-  ~BcryptAes() override { BCryptDestroyKey(key_); }
+  ~BcryptAes() override { Api()->DestroyKey(key_); }
   bool EncryptBlocks(const uint8_t* in, uint8_t* out, std::size_t blockCount) override {
     ULONG written = 0;
     const ULONG size = static_cast<ULONG>(blockCount * 16);
-    return Succeeded(BCryptEncrypt(key_, const_cast<PUCHAR>(in), size, nullptr, nullptr, 0, out, size, &written, 0)) &&
+    return Succeeded(Api()->Encrypt(key_, const_cast<PUCHAR>(in), size, nullptr, nullptr, 0, out, size, &written, 0)) &&
            written == size;
   }
 
@@ -28,13 +81,13 @@ class BcryptAes final : public AesBlockCipher {
 class BcryptHmac final : public HmacSha1 {
  public:
   explicit BcryptHmac(BCRYPT_HASH_HANDLE hash) : hash_(hash) {}
-  ~BcryptHmac() override { BCryptDestroyHash(hash_); }
+  ~BcryptHmac() override { Api()->DestroyHash(hash_); }
   bool Update(std::span<const uint8_t> data) override {
     return data.empty() ||
-           Succeeded(BCryptHashData(hash_, const_cast<PUCHAR>(data.data()), static_cast<ULONG>(data.size()), 0));
+           Succeeded(Api()->HashData(hash_, const_cast<PUCHAR>(data.data()), static_cast<ULONG>(data.size()), 0));
   }
   bool Finish(std::array<uint8_t, 20>& mac) override {
-    return Succeeded(BCryptFinishHash(hash_, mac.data(), static_cast<ULONG>(mac.size()), 0));
+    return Succeeded(Api()->FinishHash(hash_, mac.data(), static_cast<ULONG>(mac.size()), 0));
   }
 
  private:
@@ -44,16 +97,18 @@ class BcryptHmac final : public HmacSha1 {
 }  // namespace
 
 std::unique_ptr<BcryptCryptoProvider> BcryptCryptoProvider::Create() {
+  const Bcrypt* api = Api();
+  if (api == nullptr) return nullptr;
   std::unique_ptr<BcryptCryptoProvider> provider(new BcryptCryptoProvider());
   BCRYPT_ALG_HANDLE aes = nullptr;
   BCRYPT_ALG_HANDLE hmac = nullptr;
-  if (!Succeeded(BCryptOpenAlgorithmProvider(&aes, BCRYPT_AES_ALGORITHM, nullptr, 0))) return nullptr;
+  if (!Succeeded(api->OpenAlgorithmProvider(&aes, BCRYPT_AES_ALGORITHM, nullptr, 0))) return nullptr;
   provider->aes_ = aes;
-  if (!Succeeded(BCryptSetProperty(aes, BCRYPT_CHAINING_MODE, reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_ECB)),
+  if (!Succeeded(api->SetProperty(aes, BCRYPT_CHAINING_MODE, reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_ECB)),
                                    sizeof(BCRYPT_CHAIN_MODE_ECB), 0))) {
     return nullptr;
   }
-  if (!Succeeded(BCryptOpenAlgorithmProvider(&hmac, BCRYPT_SHA1_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG))) {
+  if (!Succeeded(api->OpenAlgorithmProvider(&hmac, BCRYPT_SHA1_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG))) {
     return nullptr;
   }
   provider->hmac_ = hmac;
@@ -61,13 +116,13 @@ std::unique_ptr<BcryptCryptoProvider> BcryptCryptoProvider::Create() {
 }
 
 BcryptCryptoProvider::~BcryptCryptoProvider() {
-  if (aes_) BCryptCloseAlgorithmProvider(aes_, 0);
-  if (hmac_) BCryptCloseAlgorithmProvider(hmac_, 0);
+  if (aes_) Api()->CloseAlgorithmProvider(aes_, 0);
+  if (hmac_) Api()->CloseAlgorithmProvider(hmac_, 0);
 }
 
 bool BcryptCryptoProvider::DerivePbkdf2Sha1(std::string_view password, std::span<const uint8_t> salt,
                                             unsigned iterations, std::span<uint8_t> out) {
-  return Succeeded(BCryptDeriveKeyPBKDF2(hmac_, reinterpret_cast<PUCHAR>(const_cast<char*>(password.data())),
+  return Succeeded(Api()->DeriveKeyPBKDF2(hmac_, reinterpret_cast<PUCHAR>(const_cast<char*>(password.data())),
                                          static_cast<ULONG>(password.size()), const_cast<PUCHAR>(salt.data()),
                                          static_cast<ULONG>(salt.size()), iterations, out.data(),
                                          static_cast<ULONG>(out.size()), 0));
@@ -75,7 +130,7 @@ bool BcryptCryptoProvider::DerivePbkdf2Sha1(std::string_view password, std::span
 
 std::unique_ptr<AesBlockCipher> BcryptCryptoProvider::NewAes(std::span<const uint8_t> key) {
   BCRYPT_KEY_HANDLE handle = nullptr;
-  if (!Succeeded(BCryptGenerateSymmetricKey(aes_, &handle, nullptr, 0, const_cast<PUCHAR>(key.data()),
+  if (!Succeeded(Api()->GenerateSymmetricKey(aes_, &handle, nullptr, 0, const_cast<PUCHAR>(key.data()),
                                             static_cast<ULONG>(key.size()), 0))) {
     return nullptr;
   }
@@ -84,7 +139,7 @@ std::unique_ptr<AesBlockCipher> BcryptCryptoProvider::NewAes(std::span<const uin
 
 std::unique_ptr<HmacSha1> BcryptCryptoProvider::NewHmacSha1(std::span<const uint8_t> key) {
   BCRYPT_HASH_HANDLE handle = nullptr;
-  if (!Succeeded(BCryptCreateHash(hmac_, &handle, nullptr, 0, const_cast<PUCHAR>(key.data()),
+  if (!Succeeded(Api()->CreateHash(hmac_, &handle, nullptr, 0, const_cast<PUCHAR>(key.data()),
                                   static_cast<ULONG>(key.size()), 0))) {
     return nullptr;
   }
@@ -92,7 +147,7 @@ std::unique_ptr<HmacSha1> BcryptCryptoProvider::NewHmacSha1(std::span<const uint
 }
 
 bool BcryptCryptoProvider::Random(std::span<uint8_t> out) {
-  return Succeeded(BCryptGenRandom(nullptr, out.data(), static_cast<ULONG>(out.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+  return Succeeded(Api()->GenRandom(nullptr, out.data(), static_cast<ULONG>(out.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG));
 }
 
 }  // namespace vantrel::archive::win
