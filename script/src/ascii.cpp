@@ -14,14 +14,6 @@ std::string AsciiToUpper(std::string_view text) {
   return out;
 }
 
-bool IEquals(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 bool IStartsWith(std::string_view text, std::string_view prefix) noexcept {
   return text.size() >= prefix.size() && IEquals(text.substr(0, prefix.size()), prefix);
 }
@@ -34,16 +26,6 @@ std::size_t IFind(std::string_view text, std::string_view needle, std::size_t fr
     if (AsciiLower(text[i]) == first && IEquals(text.substr(i, needle.size()), needle)) return i;
   }
   return std::string_view::npos;
-}
-
-std::size_t IHash::operator()(std::string_view text) const noexcept {
-  // FNV-1a over the lower-cased bytes.
-  std::size_t h = static_cast<std::size_t>(1469598103934665603ULL);
-  for (char c : text) {
-    h ^= static_cast<unsigned char>(AsciiLower(c));
-    h *= static_cast<std::size_t>(1099511628211ULL);
-  }
-  return h;
 }
 
 }  // namespace vantrel::script

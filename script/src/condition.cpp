@@ -77,9 +77,16 @@ bool EvaluateCondition(const ConditionParameters& parameters, const TVariableMan
     // The name as written: a reference here tests a variable whose name has dollar signs.
     outcome = store.Exists(parameters.left);
   } else {
-    const std::string left = store.Expand(store.Get(VariableName(parameters.left)));
-    const std::string right = store.Expand(parameters.right);
-    outcome = Compare(parameters.code, left, right);
+    // Loops evaluate their condition on every pass: expand only what holds a reference.
+    const auto hasReference = [](std::string_view text) {
+      return std::find(text.begin(), text.end(), '$') != text.end();
+    };
+    std::string left = store.Get(VariableName(parameters.left));
+    if (hasReference(left)) left = store.Expand(left);
+    std::string right;
+    const std::string_view rightText = hasReference(parameters.right) ? (right = store.Expand(parameters.right))
+                                                                      : parameters.right;
+    outcome = Compare(parameters.code, left, rightText);
   }
   return IsTrue(parameters.negate) ? !outcome : outcome;
 }

@@ -24,6 +24,15 @@ namespace vantrel::script {
 
 namespace {
 
+// A plain loop: parameters are short, and the C library's memchr behind string_view::find is a
+// call into another library on Windows, slower than the loop for a handful of characters.
+inline std::size_t FindDollar(std::string_view text, std::size_t from = 0) noexcept {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (text[i] == '$') return i;
+  }
+  return std::string_view::npos;
+}
+
 // Nesting deeper than this is not written by hand; the limit keeps the cycle check cheap.
 constexpr std::size_t kMaxExpandDepth = 256;
 
@@ -114,7 +123,22 @@ class SegmentReader {
 }  // namespace
 
 std::string TVariableManager::ExpandImpl(std::string_view text, bool quoted) const {
-  if (text.find('$') == std::string_view::npos) return std::string(text);
+  const std::size_t first = FindDollar(text);
+  if (first == std::string_view::npos) return std::string(text);
+
+  // The commonest parameter is one whole reference ("$I$") to a value without references: one
+  // lookup and no scan state.
+  if (first == 0 && text.size() > 2 && FindDollar(text, 1) == text.size() - 1) {
+    std::optional<std::string> value = TryGet(text.substr(1, text.size() - 2));
+    if (!value) return std::string(text);
+    if (FindDollar(*value) == std::string_view::npos) {
+      if (quoted) {
+        value->insert(value->begin(), '"');
+        value->push_back('"');
+      }
+      return std::move(*value);
+    }
+  }
 
   std::string out;
   out.reserve(text.size() + 32);

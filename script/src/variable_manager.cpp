@@ -8,10 +8,21 @@ void TVariableManager::SetLocked(std::string_view name, std::string_view value) 
   if (name.empty()) return;
   auto it = table_.find(name);
   if (it != table_.end()) {
+    if (it->second.watched && it->second.value != value) watchedGeneration_.fetch_add(1, std::memory_order_release);
     it->second.value.assign(value);
     return;
   }
-  table_.emplace(std::string(name), Entry{std::string(value), nextOrder_++});
+  const bool watched = !watchedNames_.empty() && watchedNames_.count(name) != 0;
+  table_.emplace(std::string(name), Entry{std::string(value), nextOrder_++, watched});
+  if (watched) watchedGeneration_.fetch_add(1, std::memory_order_release);
+}
+
+void TVariableManager::Watch(const std::vector<std::string>& names) {
+  std::lock_guard lock(mutex_);
+  watchedNames_.clear();
+  watchedNames_.insert(names.begin(), names.end());
+  for (auto& [name, entry] : table_) entry.watched = watchedNames_.count(name) != 0;
+  watchedGeneration_.fetch_add(1, std::memory_order_release);
 }
 
 void TVariableManager::Set(std::string_view name, std::string_view value) {
@@ -40,12 +51,15 @@ bool TVariableManager::Exists(std::string_view name) const {
 void TVariableManager::Remove(std::string_view name) {
   std::lock_guard lock(mutex_);
   auto it = table_.find(name);
-  if (it != table_.end()) table_.erase(it);
+  if (it == table_.end()) return;
+  if (it->second.watched) watchedGeneration_.fetch_add(1, std::memory_order_release);
+  table_.erase(it);
 }
 
 void TVariableManager::Clear() {
   std::lock_guard lock(mutex_);
   table_.clear();
+  watchedGeneration_.fetch_add(1, std::memory_order_release);
 }
 
 std::size_t TVariableManager::Count() const {
@@ -89,7 +103,7 @@ bool TVariableManager::Silent() const {
 void TVariableManager::AssignLocked(std::string_view name, std::string_view value, std::string_view context) {
   // A silent run has no one to ask, so a value the administrator gave on the command line wins
   // over whatever the script computes.
-  if (silent_ && context != kOverrideContext && overrideNames_.count(name) != 0) return;
+  if (silent_ && !overrideNames_.empty() && context != kOverrideContext && overrideNames_.count(name) != 0) return;
   SetLocked(name, IsReferenceTo(value, name) ? std::string_view() : value);
 }
 

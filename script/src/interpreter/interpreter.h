@@ -50,7 +50,12 @@ class Interpreter {
   bool EnterSingleInstance();
   void InjectOverrides();
   void MainLoop();
-  void ReadBackSwitches();
+  struct ReadBack {
+    bool changed = false;  // a watched variable changed: the switches were read again
+    bool hookRan = false;  // a language or cache hook ran and may have changed more
+    bool clockWritten = false;  // DATE or TIME was written
+  };
+  ReadBack ReadBackSwitches();
   void Execute(std::size_t index);
   void ReportRuntimeError(std::size_t index, std::string_view message);
   void ExitProcessing();
@@ -106,6 +111,8 @@ class Interpreter {
   std::ptrdiff_t wizardCursor_ = -1;
 
   std::uint32_t lastPump_ = 0;
+  std::uint32_t lastPumpCheck_ = 0;  // tick count read before the current command
+  std::uint32_t clockTick_ = 0;      // tick count when DATE and TIME were last looked at
   // Values last applied from the switch variables.
   std::string logged_;
   std::string title_;
@@ -113,6 +120,10 @@ class Interpreter {
   std::string silent_;
   std::string appliedCache_;
   std::string loadedLanguage_;
+  bool cancelled_ = false;
+  std::string date_;
+  std::string time_;
+  std::uint64_t seenGeneration_ = 0;
 
   std::string markerPath_;  // single-instance marker this run created
   bool inZeph_ = false;

@@ -15,7 +15,26 @@ namespace vantrel::script {
 namespace {
 
 constexpr std::string_view kPersistMarker = "$ZEPH$ZEPH$";
+
+// A result variable is created empty when missing, then assigned. Assign creates a missing
+// variable itself, and differs only where a silent run protects a command-line value: there a
+// protected name that went missing is still created (empty), so look first only then.
+void AssignResult(const CommandContext& command, std::string_view name, std::string_view value) {
+  TVariableManager& store = command.Store();
+  if (command.Silent() && !command.Environment().overrides.empty() && !store.Exists(name)) {
+    store.Initialise(name, "", command.ActionContext());
+  }
+  store.Assign(name, value, command.ActionContext());
+}
 constexpr int kDefaultDownloadTimeout = 10;
+
+// The expanded parameter; a parameter without a reference is used as it stands, without a copy.
+std::string_view ExpandedView(const CommandContext& command, std::size_t k, std::string& storage) {
+  const std::string& raw = command.Raw(k);
+  if (std::find(raw.begin(), raw.end(), '$') == raw.end()) return raw;
+  storage = command.Store().Expand(raw);
+  return storage;
+}
 
 void SetVariable(CommandContext& command) {
   ScriptRun& run = command.Run();
@@ -24,17 +43,24 @@ void SetVariable(CommandContext& command) {
 
   std::string_view target = command.Raw(1);
   bool persist = false;
-  if (const std::size_t marker = target.find(kPersistMarker); marker != std::string_view::npos) {
+  const bool hasDollar = std::find(target.begin(), target.end(), '$') != target.end();
+  if (const std::size_t marker = hasDollar ? target.find(kPersistMarker) : std::string_view::npos;
+      marker != std::string_view::npos) {
     persist = target.substr(marker + kPersistMarker.size()) == "TRUE";
     target = target.substr(0, marker);
   }
   const std::string_view name = VariableName(target);
 
-  std::optional<std::string> before = store.TryGet(name);
-  if (!before) store.Initialise(name, "", command.ActionContext());
-  store.Assign(name, value, command.ActionContext());
+  // Only a change of NATIVE_LOGGING needs the value before.
+  const bool nativeLogging = name.size() == 14 && IEquals(name, "NATIVE_LOGGING");
+  const std::optional<std::string> before = nativeLogging ? store.TryGet(name) : std::nullopt;
+  AssignResult(command, name, value);
 
-  if (IEquals(name, "ABORT")) {
+  // Names with side effects, told apart by length first: most assignments have none.
+  const std::size_t length = name.size();
+  if (length != 5 && length != 8 && length != 12 && length != 14) {
+    // no side effect
+  } else if (IEquals(name, "ABORT")) {
     store.Assign(kIsCancelled, value, "Set Variable Tricke");
   } else if (IEquals(name, "ZEPH_TIMEOUT")) {
     run.SetDownloadTimeoutSeconds(ParseInt32(value).value_or(kDefaultDownloadTimeout));
@@ -68,8 +94,15 @@ void RegisterInterpreterCommands(CommandTable& table) {
   table.Register("Set Variable", SetVariable);
   table.Register("Terminate Install", [](CommandContext& command) { command.EndScript(); });
   table.Register("Terminate with Exit Code", TerminateWithExitCode);
+  // Mathematics as RunMathematics does it, with the result stored the quick way: a script loop
+  // counts with it.
   table.Register(std::string(kMathematicsCommand), [](CommandContext& command) {
-    RunMathematics(command.Raw(1), command.Raw(2), command.Raw(3), command.Raw(4), command.Store());
+    std::string a, b, code;
+    const std::optional<std::string> result =
+        ComputeMathematics(ExpandedView(command, 1, a), ExpandedView(command, 2, b), ExpandedView(command, 3, code),
+                           MathematicsGenerator());
+    const std::string_view name = command.Variable(4);
+    if (!name.empty()) AssignResult(command, name, result.value_or(std::string()));
   });
   table.Register(std::string(kEvaluateExpressionCommand), [](CommandContext& command) {
     RunEvaluateExpression(command.Raw(1), command.Raw(2), command.Store());

@@ -222,65 +222,106 @@ void Interpreter::InjectOverrides() {
 
 void Interpreter::PumpIfDue() {
   const std::uint32_t now = run_.Host().TickCount();
+  lastPumpCheck_ = now;
   if (now - lastPump_ >= kPumpInterval) {
     run_.Host().ProcessMessages();
     lastPump_ = run_.Host().TickCount();
   }
 }
 
-void Interpreter::ReadBackSwitches() {
+Interpreter::ReadBack Interpreter::ReadBackSwitches() {
   TVariableManager& store = run_.Store();
   const RunHooks& hooks = run_.Hooks();
-
-  if (std::string logged = store.Get("LOGGED"); logged != logged_) {
-    logged_ = std::move(logged);
-    if (hooks.setLogFile) hooks.setLogFile(logged_);
+  // Most commands change none of these variables: an unchanged watch generation saves reading
+  // them all again before every command.
+  const bool changed = store.WatchedGeneration() != seenGeneration_;
+  bool hookRan = false;
+  bool clockWritten = false;
+  if (changed) {
+    if (std::string logged = store.Get("LOGGED"); logged != logged_) {
+      logged_ = std::move(logged);
+      if (hooks.setLogFile) hooks.setLogFile(logged_);
+    }
+    if (std::string silent = store.Get("SILENT"); silent != silent_) {
+      silent_ = std::move(silent);
+      run_.SetSilent(IsTrue(silent_));
+    }
+    std::string title = store.Get("TITLE");
+    std::string zephLogo = store.Get("ZEPHLOGO");
+    if (title != title_ || zephLogo != zephLogo_) {
+      title_ = std::move(title);
+      zephLogo_ = std::move(zephLogo);
+      run_.SetTitle(title_, IEquals(zephLogo_, "TRUE"));
+    }
+    if (std::string cache = store.Get("OVERRIDECACHE"); !cache.empty() && cache != appliedCache_) {
+      if (hooks.applyCacheOverride) {
+        hooks.applyCacheOverride(run_, cache);
+        hookRan = true;
+        // The bootstrap rewrites the value (trailing backslash) or empties it on failure; what it
+        // leaves is what was applied.
+        appliedCache_ = store.Get("OVERRIDECACHE");
+      } else {
+        appliedCache_ = std::move(cache);
+      }
+    }
+    if (std::string language = store.Get("LANGUAGE"); language != run_.Language()) {
+      if (!language.empty() && language != loadedLanguage_) {
+        loadedLanguage_ = language;
+        if (hooks.loadLanguage) {
+          hooks.loadLanguage(run_, language);
+          hookRan = true;
+        }
+      }
+      run_.SetLanguage(std::move(language));
+    }
+    cancelled_ = IsTrue(store.Get(kIsCancelled));
   }
-  if (std::string silent = store.Get("SILENT"); silent != silent_) {
-    silent_ = std::move(silent);
-    run_.SetSilent(IsTrue(silent_));
-  }
-  std::string title = store.Get("TITLE");
-  std::string zephLogo = store.Get("ZEPHLOGO");
-  if (title != title_ || zephLogo != zephLogo_) {
-    title_ = std::move(title);
-    zephLogo_ = std::move(zephLogo);
-    run_.SetTitle(title_, IEquals(zephLogo_, "TRUE"));
-  }
-  if (std::string cache = store.Get("OVERRIDECACHE"); !cache.empty() && cache != appliedCache_) {
-    if (hooks.applyCacheOverride) {
-      hooks.applyCacheOverride(run_, cache);
-      // The bootstrap rewrites the value (trailing backslash) or empties it on failure; what it
-      // leaves is what was applied.
-      appliedCache_ = store.Get("OVERRIDECACHE");
-    } else {
-      appliedCache_ = std::move(cache);
+  // The clock texts can only have changed when the tick count has.
+  if (changed || lastPumpCheck_ != clockTick_) {
+    clockTick_ = lastPumpCheck_;
+    std::string date = run_.Host().ShortDate();
+    if (changed || date != date_) {
+      store.Assign("DATE", date, kInitializationContext);
+      date_ = std::move(date);
+      clockWritten = true;
+    }
+    std::string time = run_.Host().LongTime();
+    if (changed || time != time_) {
+      store.Assign("TIME", time, kInitializationContext);
+      time_ = std::move(time);
+      clockWritten = true;
     }
   }
-  store.Assign("DATE", run_.Host().ShortDate(), kInitializationContext);
-  store.Assign("TIME", run_.Host().LongTime(), kInitializationContext);
-  if (std::string language = store.Get("LANGUAGE"); language != run_.Language()) {
-    if (!language.empty() && language != loadedLanguage_) {
-      loadedLanguage_ = language;
-      if (hooks.loadLanguage) hooks.loadLanguage(run_, language);
-    }
-    run_.SetLanguage(std::move(language));
-  }
+  return {changed, hookRan, clockWritten};
 }
 
 void Interpreter::MainLoop() {
   TVariableManager& store = run_.Store();
+  // Every watched name is written on the main thread (workers publish progress only), so what the
+  // generation says after the read-back holds until the next command runs.
+  store.Watch({"LOGGED", "SILENT", "TITLE", "ZEPHLOGO", "OVERRIDECACHE", "LANGUAGE", "DATE", "TIME", "ABORT",
+               std::string(kIsCancelled)});
+  seenGeneration_ = store.WatchedGeneration() - 1;
   lastPump_ = run_.Host().TickCount();
   pc_ = 0;
   while (pc_ < count_) {
     PumpIfDue();
-    ReadBackSwitches();
+    // Nearly always nothing to look at: no watched variable changed and the clock did not move.
+    ReadBack readBack;
+    if (store.WatchedGeneration() != seenGeneration_ || lastPumpCheck_ != clockTick_) readBack = ReadBackSwitches();
     if (run_.wizardActive_) NavigateWizard();
     while (pc_ < count_ && skipped_[pc_]) ++pc_;
     if (pc_ >= count_) break;
     const std::size_t index = pc_++;
 
-    store.Assign("ABORT", BoolText(IsTrue(store.Get(kIsCancelled))), "Cancel State");
+    if (readBack.changed) {
+      store.Assign("ABORT", BoolText(cancelled_), "Cancel State");
+      // A hook may have changed what was read before it ran: then look again before the next
+      // command.
+      seenGeneration_ = store.WatchedGeneration() - (readBack.hookRan ? 1 : 0);
+    } else if (readBack.clockWritten) {
+      seenGeneration_ = store.WatchedGeneration();
+    }
     if (run_.Hooks().beforeCommand) run_.Hooks().beforeCommand(run_);
     if (step_ && !step_(index)) break;
 

@@ -106,6 +106,7 @@ std::string CommandContext::Expanded(std::size_t k) const { return Store().Expan
 std::string CommandContext::ExpandedQuoted(std::size_t k) const { return Store().ExpandQuoted(Raw(k)); }
 
 std::string CommandContext::Translated(std::size_t k, std::size_t position) const {
+  if (run_.Language().empty()) return Expanded(k);
   return Store().Expand(run_.Translate(Raw(k), index_, position));
 }
 

@@ -115,8 +115,12 @@ std::optional<std::string> WindowsRunHost::BrowseForFolder(std::string_view prom
 }
 
 void WindowsRunHost::RefreshClock() {
-  // Formatting is the costly part: the texts change once a second, the scripts ask before every
-  // command.
+  // The scripts ask before every command; reading the local time (time zone conversion) and
+  // formatting it cost more than the command itself, and the texts change once a second. The
+  // tick count is cheap and moves at least every few milliseconds.
+  const DWORD tick = ::GetTickCount();
+  if (!date_.empty() && tick == clockTick_) return;
+  clockTick_ = tick;
   SYSTEMTIME now;
   ::GetLocalTime(&now);
   if (!date_.empty() && now.wSecond == shown_.wSecond && now.wMinute == shown_.wMinute && now.wHour == shown_.wHour &&

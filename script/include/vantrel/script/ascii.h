@@ -13,7 +13,14 @@ constexpr char AsciiUpper(char c) noexcept { return (c >= 'a' && c <= 'z') ? cha
 
 std::string AsciiToLower(std::string_view text);
 std::string AsciiToUpper(std::string_view text);
-bool IEquals(std::string_view a, std::string_view b) noexcept;
+// Inline: the store compares names on every lookup.
+inline bool IEquals(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
 bool IStartsWith(std::string_view text, std::string_view prefix) noexcept;
 // Position of the first case-insensitive occurrence of needle at or after from, or npos.
 std::size_t IFind(std::string_view text, std::string_view needle, std::size_t from = 0) noexcept;
@@ -21,7 +28,15 @@ std::size_t IFind(std::string_view text, std::string_view needle, std::size_t fr
 // Hash and equality for case-insensitive hashed containers.
 struct IHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept;
+  std::size_t operator()(std::string_view text) const noexcept {
+    // FNV-1a over the lower-cased bytes.
+    std::size_t h = static_cast<std::size_t>(1469598103934665603ULL);
+    for (char c : text) {
+      h ^= static_cast<unsigned char>(AsciiLower(c));
+      h *= static_cast<std::size_t>(1099511628211ULL);
+    }
+    return h;
+  }
 };
 struct IEqual {
   using is_transparent = void;

@@ -7,6 +7,7 @@
 // Names compare case-insensitively by ASCII folding. A variable can exist with an empty value;
 // existence and emptiness are different states (a condition kind tests existence).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "vantrel/script/ascii.h"
+#include "vantrel/script/store_lock.h"
 
 namespace vantrel::script {
 
@@ -76,6 +78,12 @@ class TVariableManager {
   std::string GetReferenced(std::string_view text) const;
   std::string GetReferencedOrEmpty(std::string_view text) const;
 
+  // Names whose changes the interpreter looks for before every command. A change of value,
+  // creation or removal of a watched name (and Clear) advances WatchedGeneration(), which is read
+  // without the lock: an unchanged generation means every watched variable is as it was.
+  void Watch(const std::vector<std::string>& names);
+  std::uint64_t WatchedGeneration() const noexcept { return watchedGeneration_.load(std::memory_order_acquire); }
+
   // Build constants ("#NAME#"): the name/value pairs of the compiled script, fixed for the run.
   void SetBuildConstants(std::vector<std::string> nameValuePairs);
   std::string ExpandBuildConstants(std::string_view text) const;
@@ -84,6 +92,7 @@ class TVariableManager {
   struct Entry {
     std::string value;
     std::uint64_t order;  // creation sequence, for Dump
+    bool watched = false;
   };
   using Table = std::unordered_map<std::string, Entry, IHash, IEqual>;
 
@@ -91,10 +100,12 @@ class TVariableManager {
   void AssignLocked(std::string_view name, std::string_view value, std::string_view context);
   std::string ExpandImpl(std::string_view text, bool quoted) const;
 
-  mutable std::mutex mutex_;
+  mutable StoreLock mutex_;
   Table table_;
   std::uint64_t nextOrder_ = 0;
   std::unordered_set<std::string, IHash, IEqual> overrideNames_;
+  std::unordered_set<std::string, IHash, IEqual> watchedNames_;
+  std::atomic<std::uint64_t> watchedGeneration_{0};
   bool silent_ = false;
   std::shared_ptr<const std::vector<std::string>> buildConstants_;
 };

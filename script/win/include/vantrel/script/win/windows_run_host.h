@@ -40,6 +40,7 @@ class WindowsRunHost final : public RunHost {
   void RefreshClock();
 
   platform::UniqueHandle wake_;  // auto-reset: set by WakeMainThread
+  DWORD clockTick_ = 0;          // tick count of the last clock reading
   SYSTEMTIME shown_{};           // the second the date and time texts below belong to
   std::string date_;
   std::string time_;
