@@ -9,6 +9,7 @@
 #include "vantrel/script/mscriptexec.h"
 #include "vantrel/script/variable_manager.h"
 #include "vantrel/script/win/find_file_system_win.h"
+#include "vantrel/script/win/query_system_win.h"
 #include "vantrel/script/win/text_system_win.h"
 #include "vantrel/script/win/windows_run_host.h"
 
@@ -74,6 +75,7 @@ void RegisterEngineCommands(script::CommandTable& table) {
   script::RegisterInterpreterCommands(table);
   script::RegisterWindowsTextCommands(table);
   script::RegisterWindowsFileSearchCommands(table);
+  script::RegisterWindowsQueryCommands(table);
 }
 
 std::unique_ptr<ScriptEngine> MakeInterpreterEngine() { return std::make_unique<InterpreterEngine>(); }

@@ -1,0 +1,135 @@
+// The two XML queries against real files through the system's XML document object.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <string>
+
+#include "query_fixture.h"
+#include "temp_folder.h"
+#include "vantrel/script/win/query_system_win.h"
+
+namespace vantrel::script {
+namespace {
+
+using testing::QueryRunner;
+using testing::TempFolder;
+
+constexpr char kConfig[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+    "<config version=\"2\">\r\n"
+    "  <app name=\"first\">\r\n"
+    "    <item id=\"1\">one</item>\r\n"
+    "    <item>two</item>\r\n"
+    "    <Item id=\"x\"/>\r\n"
+    "    <item id=\"3\">three</item>\r\n"
+    "  </app>\r\n"
+    "  <app name=\"second\"><item id=\"9\">nine</item></app>\r\n"
+    "  <note>line 1\r\nline 2\nline 3</note>\r\n"
+    "  <!-- a comment -->\r\n"
+    "</config>\r\n";
+
+class XmlQueries : public ::testing::Test {
+ protected:
+  XmlQueries() : runner(RegisterWindowsQueryCommands) { config = folder.Write("config.xml", kConfig); }
+
+  std::string Settings(const std::string& file, const std::string& path, const std::string& attribute) {
+    return runner.Result("Get XML File Settings", {"R", file, path, attribute});
+  }
+  std::string XPath(const std::string& file, const std::string& query, int kind) {
+    return runner.Result("Evaluate XPath Query", {file, query, "R", std::to_string(kind)});
+  }
+
+  TempFolder folder;
+  std::string config;
+  QueryRunner runner;
+};
+
+TEST_F(XmlQueries, ElementPathWalk) {
+  struct Case {
+    const char* path;
+    const char* attribute;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"config\\app\\item", "", "three$NEWLINE$two$NEWLINE$one"},
+      {"config\\app\\item", "id", "3$NEWLINE$1"},
+      {"config\\app\\Item", "id", "x"},
+      {"config\\app", "name", "second$NEWLINE$first"},
+      {"config", "version", "2"},
+      // XML turns the file's CR LF into LF; both end up as the marker.
+      {"config\\note", "", "line 1$NEWLINE$line 2$NEWLINE$line 3"},
+      {"config\\nothing\\item", "", ""},
+      {"config\\app\\item", "missing", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Settings(config, c.path, c.attribute), c.expected) << c.path;
+}
+
+TEST_F(XmlQueries, XPathChainsAndResultKinds) {
+  EXPECT_EQ(XPath(config, "app", 1), "app$NEWLINE$app");
+  EXPECT_EQ(XPath(config, "app + item", 3), "one$NEWLINE$two$NEWLINE$three");
+  EXPECT_EQ(XPath(config, "app[@name='second'] + item + @id", 2), "9");
+  EXPECT_EQ(XPath(config, "//item[@id='3']", 0), "<item id=\"3\">three</item>");
+  EXPECT_EQ(XPath(config, "app[2]/item/@id", 1), "id");
+  EXPECT_EQ(XPath(config, "app[2]/item/text()", 2), "nine");
+  // XPath functions work only with XPath as the selection language.
+  EXPECT_EQ(XPath(config, "app/item[contains(., 'hre')]", 3), "three");
+  EXPECT_EQ(XPath(config, "app[last()]/@name", 2), "second");
+  EXPECT_EQ(XPath(config, "missing + item", 3), "");
+  EXPECT_EQ(XPath(config, "app", 7), "");
+}
+
+TEST_F(XmlQueries, MalformedFilesAndBadQueriesGiveTheEmptyText) {
+  const std::string broken = folder.Write("broken.xml", "<config><app name=\"x\"></config>");
+  const std::string empty = folder.Write("empty.xml", "");
+  const std::string notXml = folder.Write("binary.xml", std::string("\x00\x01\xff\xfe garbage", 13));
+  for (const std::string& file : {broken, empty, notXml, folder.path() + "missing.xml", folder.path()}) {
+    runner.store.Set("R", "old");
+    EXPECT_EQ(Settings(file, "config\\app", "name"), "") << file;
+    runner.store.Set("R", "old");
+    EXPECT_EQ(XPath(file, "app", 1), "") << file;
+  }
+  for (const char* query : {"app[", "app + ][", "//@@", "app + ", "", "count(app"}) {
+    runner.store.Set("R", "old");
+    EXPECT_EQ(XPath(config, query, 3), "") << query;
+  }
+}
+
+TEST_F(XmlQueries, ExternalEntitiesAreNotFetched) {
+  const std::string secret = folder.Write("secret.txt", "SECRET-CONTENT");
+  std::string url = "file:///" + secret;
+  for (char& c : url) {
+    if (c == '\\') c = '/';
+  }
+  const std::string file =
+      folder.Write("external.xml", "<?xml version=\"1.0\"?>\r\n<!DOCTYPE r [<!ENTITY leak SYSTEM \"" + url +
+                                       "\">]>\r\n<r><v>&leak;</v></r>\r\n");
+  const std::string settings = Settings(file, "r\\v", "");
+  const std::string query = XPath(file, "v", 3);
+  EXPECT_EQ(settings.find("SECRET"), std::string::npos) << settings;
+  EXPECT_EQ(query.find("SECRET"), std::string::npos) << query;
+}
+
+TEST_F(XmlQueries, NonAsciiTextArrivesInTheCodePage) {
+  if (::GetACP() != 1252) GTEST_SKIP() << "code page " << ::GetACP();
+  const std::string file =
+      folder.Write("latin.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"caf\xc3\xa9\"><v>\xe2\x82\xac 5</v></r>");
+  EXPECT_EQ(Settings(file, "r", "a"), "caf\xe9");
+  EXPECT_EQ(Settings(file, "r\\v", ""), "\x80 5");
+  EXPECT_EQ(XPath(file, "@a", 2), "caf\xe9");
+}
+
+TEST_F(XmlQueries, ComOnAThreadThatAlreadyHasIt) {
+  // The dialog layer initialises COM on the main thread; the queries must neither fail there nor
+  // end its initialisation.
+  ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+  EXPECT_EQ(Settings(config, "config\\app", "name"), "second$NEWLINE$first");
+  EXPECT_EQ(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_FALSE);  // still initialised
+  ::CoUninitialize();
+  ::CoUninitialize();
+}
+
+}  // namespace
+}  // namespace vantrel::script
