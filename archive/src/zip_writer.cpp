@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "vantrel/archive/entry_path.h"
 #include "vantrel/archive/zip_reader.h"
@@ -125,6 +126,21 @@ class FileChunkReader final : public ChunkReader {
   std::FILE* file_;
 };
 
+// Decides from a file's first bytes whether deflating it is worth the reader's time.
+bool LooksIncompressible(std::FILE* file, uint64_t size) {
+  constexpr std::size_t kSample = 256 * 1024;
+  const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(size, kSample));
+  if (want < 4096) return false;
+  std::vector<uint8_t> sample(want);
+  const std::size_t got = std::fread(sample.data(), 1, want, file);
+  std::rewind(file);
+  if (got != want) return false;
+  uLongf packedSize = compressBound(static_cast<uLong>(want));
+  std::vector<uint8_t> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, sample.data(), static_cast<uLong>(want), 1) != Z_OK) return false;
+  return packedSize * 100 >= static_cast<uLongf>(want) * 97;
+}
+
 struct CentralRecord {
   std::string name;
   uint16_t method = 0;  // as written: 99 for AES
@@ -217,8 +233,13 @@ ArchiveStatus ZipWriter::AddFile(const std::filesystem::path& sourcePath, std::s
   if (!ec) ownTime = CalendarOf(std::chrono::file_clock::to_sys(written));
   std::FILE* file = std::fopen(sourcePath.string().c_str(), "rb");
   if (!file) return {ArchiveErrorCode::kNotFound, "cannot open " + sourcePath.string()};
+  ZipEntryOptions options = entryOptions;
+  if (options.method == ZipMethod::kDeflate && options.storeIfIncompressible && options.encryption == nullptr &&
+      LooksIncompressible(file, size)) {
+    options.method = ZipMethod::kStored;
+  }
   FileChunkReader reader(file);
-  auto status = state_->AddEntry(entryName, false, size, &reader, entryOptions, ownTime);
+  auto status = state_->AddEntry(entryName, false, size, &reader, options, ownTime);
   if (!status.IsOk() && status.Code() != ArchiveErrorCode::kIllegalPath) {
     return {status.Code(), status.Message() + " (" + sourcePath.string() + ")"};
   }

@@ -52,8 +52,11 @@ void WritePayloadArchive(const fs::path& payloadFolder, const fs::path& archiveP
   const std::vector<Item> items = CollectItems(payloadFolder);
   archive::ZipWriter writer;
   Check(writer.Open(archivePath), archivePath);
+  archive::ZipEntryOptions fileOptions;
+  fileOptions.storeIfIncompressible = true;
   for (const auto& item : items) {
-    Check(item.isFolder ? writer.AddDirectory(item.entryName) : writer.AddFile(item.path, item.entryName), archivePath);
+    Check(item.isFolder ? writer.AddDirectory(item.entryName) : writer.AddFile(item.path, item.entryName, fileOptions),
+          archivePath);
   }
   Check(writer.Finish(), archivePath);
 }

@@ -1,5 +1,6 @@
-// zip_pack ARCHIVE FOLDER: packs every file under FOLDER (sorted paths, deflate, fixed time) with
-// ZipWriter. Used to build the benchmark payloads.
+// zip_pack ARCHIVE FOLDER: packs every file under FOLDER (sorted paths, fixed time) with ZipWriter
+// the way the setup builder packs a payload: deflated, or stored when deflate would not pay. Used to
+// build the benchmark payloads.
 
 #include <algorithm>
 #include <cstdio>
@@ -27,8 +28,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", s.Message().c_str());
     return 1;
   }
+  ZipEntryOptions entryOptions;
+  entryOptions.storeIfIncompressible = true;
   for (const auto& file : files) {
-    if (auto s = writer.AddFile(file, std::filesystem::relative(file, root).generic_string()); !s.IsOk()) {
+    if (auto s = writer.AddFile(file, std::filesystem::relative(file, root).generic_string(), entryOptions);
+        !s.IsOk()) {
       std::fprintf(stderr, "%s\n", s.Message().c_str());
       return 1;
     }

@@ -161,6 +161,50 @@ TEST(ZipWriter, FilesFromDiskStreamIntoTheArchive) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(ZipWriter, StoresFilesThatDeflateCannotShrinkWhenAsked) {
+  const auto dir = std::filesystem::temp_directory_path() / "vantrel_zip_store_test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* name;
+    std::size_t size;
+    bool compressible;
+    bool storeIfIncompressible;
+    uint16_t method;
+  } cases[] = {
+      {"random.bin", 600 * 1024, false, true, 0},    // stored: deflate would only add bytes
+      {"text.txt", 600 * 1024, true, true, 8},       // deflated
+      {"random2.bin", 600 * 1024, false, false, 8},  // deflated as asked, whatever the cost
+      {"tiny.bin", 100, false, true, 8},             // too small to judge: deflated
+  };
+  std::vector<std::vector<uint8_t>> contents;
+  ZipWriter writer;
+  ASSERT_TRUE(writer.Open(dir / "out.zip", {.fixedTime = DosDateTime{}}).IsOk());
+  for (const auto& c : cases) {
+    contents.push_back(MakeData(c.size, c.compressible));
+    std::ofstream(dir / c.name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(contents.back().data()), contents.back().size());
+    ZipEntryOptions options;
+    options.storeIfIncompressible = c.storeIfIncompressible;
+    ASSERT_TRUE(writer.AddFile(dir / c.name, c.name, options).IsOk());
+  }
+  ASSERT_TRUE(writer.Finish().IsOk());
+
+  auto source = StdioFileSource::Open(dir / "out.zip");
+  ASSERT_TRUE(source);
+  ZipReader reader;
+  ASSERT_TRUE(reader.Open(*source).IsOk());
+  ASSERT_EQ(reader.Entries().size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(reader.Entries()[i].method, cases[i].method) << cases[i].name;
+    VectorSink sink;
+    ASSERT_TRUE(reader.Extract(reader.Entries()[i], *source, sink, {}).IsOk()) << cases[i].name;
+    EXPECT_EQ(sink.bytes, contents[i]) << cases[i].name;
+  }
+  source.reset();
+  std::filesystem::remove_all(dir);
+}
+
 #ifndef _WIN32
 // The system's unzip and zip are an independent implementation of the format.
 bool HaveTool(const char* name) { return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0; }

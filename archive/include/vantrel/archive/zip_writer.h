@@ -57,6 +57,9 @@ struct ZipEncryption {
 struct ZipEntryOptions {
   ZipMethod method = ZipMethod::kDeflate;
   int level = 6;                          // deflate level 1..9
+  // Deflate only when it pays: a file whose first 256 KiB shrink by less than 3% (media, archives,
+  // random data) is stored instead, so the reader copies it rather than inflating it.
+  bool storeIfIncompressible = false;
   uint32_t dosAttributes = 0;             // FILE_ATTRIBUTE_* bits kept in the external attributes
   std::optional<DosDateTime> time;        // overrides the writer's fixed time for this entry
   const ZipEncryption* encryption = nullptr;  // not owned
