@@ -15,16 +15,27 @@ class ProgressReporter final : public ListingObserver {
 
   void FolderVisited() override {
     counter_ = counter_ == kCounterWrap ? 0 : counter_ + 1;
-    PublishProgress(job_.store, job_.host.TickCount(), kKeepProgressText, 0, kCounterWrap, counter_);
+    lastTick_ = job_.host.TickCount();
+    PublishProgress(job_.store, lastTick_, kKeepProgressText, 0, kCounterWrap, counter_);
   }
-  void FileFound(const std::string& path) override {
-    PublishProgress(job_.store, job_.host.TickCount(), path, 0, 0, -1);
+  // A search finds many files within one tick: rewriting the tick it already published would
+  // change nothing, so only the status line is written then (the one store write of a file's
+  // report that matters), which keeps the reports from slowing the search.
+  void FileFound(std::string_view path) override {
+    const std::uint32_t tick = job_.host.TickCount();
+    if (tick != lastTick_) {
+      lastTick_ = tick;
+      PublishProgress(job_.store, tick, path, 0, 0, -1);
+    } else {
+      job_.store.Set(kThProgressText, path);
+    }
   }
   bool StopRequested() override { return job_.stopRequested.load(std::memory_order_relaxed); }
 
  private:
   FindFilesJob& job_;
   std::int64_t counter_ = 0;
+  std::uint32_t lastTick_ = 0;
 };
 
 void Describe(FindFilesJob& job, const char* why) noexcept {
@@ -64,7 +75,9 @@ void TFindAllFilesThread::Execute(FindFilesJob& job) noexcept {
     std::unique_ptr<RedirectionScope> redirection;
     if (job.suspendRedirection) redirection = job.host.SuspendFileSystemRedirection();
     ProgressReporter reporter(job);
-    job.items = ListFiles(*job.system, job.folder, job.mask, job.options, &reporter);
+    FileListText list;
+    ListFiles(*job.system, job.folder, job.mask, job.options, list, &reporter);
+    job.list = list.Take();
   } catch (const std::exception& error) {
     job.failed = true;
     Describe(job, error.what());

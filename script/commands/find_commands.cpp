@@ -62,7 +62,7 @@ void FindAllFilesCommand(CommandContext& c, const std::shared_ptr<FileSearchSyst
     return;
   }
   if (job->failed) throw ScriptError("Find All Files: " + job->failure);
-  c.SetResult(variable, EncodeFileList(job->items));
+  c.SetResult(variable, job->list);
 }
 
 void DeleteFilesRecursiveCommand(CommandContext& c, FileSearchSystem& system) {

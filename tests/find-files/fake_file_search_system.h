@@ -73,16 +73,15 @@ class FakeFileSearchSystem final : public FileSearchSystem {
   // What FullPath answers for a path (others are answered unchanged).
   std::map<std::string, std::string> fullPaths;
 
-  void ListFolder(const std::string& folder, std::string_view mask, std::vector<FolderEntry>& entries) override {
+  void ListFolder(const std::string& folder, std::string_view mask, FolderVisitor& visitor) override {
     if (onList) onList(folder);
-    entries.clear();
     listed.push_back(folder + std::string(mask));
     std::string real = folder;
     if (const Node* link = Find(folder.substr(0, folder.size() - 1)); link != nullptr && link->link) real = link->target;
     const auto it = folders_.find(real);
     if (it == folders_.end() || mask.empty()) return;
     for (const Node& node : it->second) {
-      if (WildcardMatch(mask, node.name)) entries.push_back({node.name, node.folder, node.link});
+      if (WildcardMatch(mask, node.name)) visitor.Entry(node.name, node.folder, node.link);
     }
   }
 

@@ -90,6 +90,21 @@ std::vector<std::string> ListItems(const std::string& text) {
   return items;
 }
 
+// The names a listing hands on, folders with a trailing backslash, links marked.
+class NameCollector final : public FolderVisitor {
+ public:
+  void Entry(std::string_view name, bool folder, bool link) override {
+    names.push_back(std::string(name) + (folder ? "\\" : "") + (link ? " (link)" : ""));
+  }
+  std::vector<std::string> names;
+};
+
+std::vector<std::string> Names(FileSearchSystem& system, const std::string& folder, std::string_view mask) {
+  NameCollector collector;
+  system.ListFolder(folder, mask, collector);
+  return collector.names;
+}
+
 class FindFilesWinTest : public ::testing::Test {
  protected:
   FindFilesWinTest() {
@@ -115,20 +130,10 @@ TEST_F(FindFilesWinTest, SeamListsEntriesWithoutDotsAndResolvesFullPaths) {
   scratch.File("a.txt");
   scratch.File("b.log");
   WindowsFileSearchSystem seam;
-  std::vector<FolderEntry> entries;
-  seam.ListFolder(scratch.Path(), "*", entries);
-  std::vector<std::string> names;
-  for (const FolderEntry& entry : entries) {
-    names.push_back(entry.name + (entry.folder ? "\\" : "") + (entry.link ? " (link)" : ""));
-  }
-  EXPECT_THAT(names, UnorderedElementsAre("sub\\", "a.txt", "b.log"));
-  seam.ListFolder(scratch.Path(), "*.LOG", entries);
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].name, "b.log");
-  seam.ListFolder(scratch / "missing\\", "*", entries);
-  EXPECT_THAT(entries, IsEmpty());
-  seam.ListFolder(scratch.Path(), "", entries);
-  EXPECT_THAT(entries, IsEmpty());
+  EXPECT_THAT(Names(seam, scratch.Path(), "*"), UnorderedElementsAre("sub\\", "a.txt", "b.log"));
+  EXPECT_THAT(Names(seam, scratch.Path(), "*.LOG"), ElementsAre("b.log"));
+  EXPECT_THAT(Names(seam, scratch / "missing\\", "*"), IsEmpty());
+  EXPECT_THAT(Names(seam, scratch.Path(), ""), IsEmpty());
 
   EXPECT_EQ(seam.FullPath(R"(C:\windows\..\)"), std::optional<std::string>(R"(C:\)"));
   EXPECT_EQ(seam.FullPath(scratch / R"(sub\.\..\sub\)"), std::optional<std::string>(scratch / R"(sub\)"));
@@ -178,14 +183,14 @@ class GatedSystem final : public FileSearchSystem {
  public:
   explicit GatedSystem(std::string gatedFolder) : gatedFolder_(std::move(gatedFolder)) {}
 
-  void ListFolder(const std::string& folder, std::string_view mask, std::vector<FolderEntry>& entries) override {
+  void ListFolder(const std::string& folder, std::string_view mask, FolderVisitor& visitor) override {
     if (folder == gatedFolder_) {
       std::unique_lock lock(mutex_);
       reached_ = true;
       changed_.notify_all();
       changed_.wait(lock, [this] { return open_; });
     }
-    real_.ListFolder(folder, mask, entries);
+    real_.ListFolder(folder, mask, visitor);
   }
   std::optional<std::string> FullPath(const std::string& path) override { return real_.FullPath(path); }
   bool MakeNormal(const std::string& path) override { return real_.MakeNormal(path); }
@@ -220,10 +225,10 @@ TEST_F(FindFilesWinTest, ACancelInTheMiddleOfALargeTreeEndsTheSearchEarly) {
     for (int i = 0; i < kFiles; ++i) scratch.File(folder + "\\file" + std::to_string(i) + ".bin", "");
   }
   // Whichever folder the file system lists in the middle is where the user cancels.
-  std::vector<FolderEntry> top;
-  WindowsFileSearchSystem().ListFolder(scratch.Path(), "*", top);
+  WindowsFileSearchSystem seam;
+  const std::vector<std::string> top = Names(seam, scratch.Path(), "*");
   ASSERT_EQ(top.size(), static_cast<std::size_t>(kFolders));
-  auto gated = std::make_shared<GatedSystem>(scratch.Path() + top[kFolders / 2].name + "\\");
+  auto gated = std::make_shared<GatedSystem>(scratch.Path() + top[kFolders / 2]);
   int messages = 0;
   host.onMessage = [&] {
     if (++messages == 1) {

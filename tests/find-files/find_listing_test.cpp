@@ -131,7 +131,7 @@ TEST_F(ListingTest, MissingFolderGivesNothing) {
 class RecordingObserver final : public ListingObserver {
  public:
   void FolderVisited() override { events.push_back("folder"); }
-  void FileFound(const std::string& path) override { events.push_back(path); }
+  void FileFound(std::string_view path) override { events.emplace_back(path); }
   bool StopRequested() override { return ++asked > stopAfter; }
 
   std::vector<std::string> events;

@@ -33,9 +33,7 @@ bool IsDotEntry(const char* name) noexcept {
 
 }  // namespace
 
-void WindowsFileSearchSystem::ListFolder(const std::string& folder, std::string_view mask,
-                                         std::vector<FolderEntry>& entries) {
-  entries.clear();
+void WindowsFileSearchSystem::ListFolder(const std::string& folder, std::string_view mask, FolderVisitor& visitor) {
   if (mask.empty()) return;
   std::string pattern;
   pattern.reserve(folder.size() + mask.size());
@@ -45,10 +43,9 @@ void WindowsFileSearchSystem::ListFolder(const std::string& folder, std::string_
   if (!find) return;
   do {
     if (IsDotEntry(data.cFileName)) continue;
-    FolderEntry& entry = entries.emplace_back();
-    entry.name.assign(data.cFileName, std::strlen(data.cFileName));
-    entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    entry.link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    visitor.Entry(std::string_view(data.cFileName, ::strnlen(data.cFileName, MAX_PATH)),
+                  (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                  (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0);
   } while (::FindNextFileA(find.get(), &data));
 }
 

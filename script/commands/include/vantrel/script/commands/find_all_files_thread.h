@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "vantrel/script/commands/find_file_system.h"
 #include "vantrel/script/commands/find_listing.h"
@@ -38,7 +37,7 @@ struct FindFilesJob {
   std::atomic<bool> stopRequested{false};
   WorkerCompletion completion;
   // Valid once the completion is marked.
-  std::vector<ListedPath> items;
+  std::string list;  // as "Find All Files" stores it
   bool failed = false;
   std::string failure;  // why it failed
 };

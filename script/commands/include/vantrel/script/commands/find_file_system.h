@@ -9,28 +9,28 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vantrel::script {
 
-// One entry of a folder as the system lists it.
-struct FolderEntry {
-  std::string name;
-  bool folder = false;  // a sub-folder, or a link to one
-  // A reparse point: a junction, a symbolic link, a mount point. A link to a folder is listed but
-  // never entered, and nothing is done to what it points at.
-  bool link = false;
+// Receives the entries of a folder as the system lists them.
+class FolderVisitor {
+ public:
+  virtual ~FolderVisitor() = default;
+  // name is valid during the call only. folder: a sub-folder, or a link to one. link: a reparse
+  // point (a junction, a symbolic link, a mount point); a link to a folder is listed but never
+  // entered, and nothing is done to what it points at.
+  virtual void Entry(std::string_view name, bool folder, bool link) = 0;
 };
 
 class FileSearchSystem {
  public:
   virtual ~FileSearchSystem() = default;
 
-  // Fills entries with what folder (ending in a separator, or empty for the current folder) holds
-  // that matches the wildcard mask, in the order the system lists them; "." and ".." never. A
-  // folder that cannot be listed (missing, no access, an empty mask) gives no entries.
+  // Hands visitor what folder (ending in a separator, or empty for the current folder) holds that
+  // matches the wildcard mask, in the order the system lists them; "." and ".." never. A folder
+  // that cannot be listed (missing, no access, an empty mask) gives no entries.
   // Called on the search's worker thread and on the main thread; never on both at once.
-  virtual void ListFolder(const std::string& folder, std::string_view mask, std::vector<FolderEntry>& entries) = 0;
+  virtual void ListFolder(const std::string& folder, std::string_view mask, FolderVisitor& visitor) = 0;
 
   // The full form of path, with "." and ".." resolved against the current folder; nullopt when it
   // cannot be formed.

@@ -25,15 +25,16 @@ struct FolderAndMask {
 // ("*.txt").
 FolderAndMask SplitFolderAndMask(std::string_view path);
 
-struct ListedPath {
-  std::string path;
-  bool folder = false;
-  bool link = false;
-};
-
 struct ListingOptions {
   bool searchSubfolders = false;
   bool listFolders = false;
+};
+
+// Receives the listing, item by item in its order. path is valid during the call only.
+class ListingSink {
+ public:
+  virtual ~ListingSink() = default;
+  virtual void Add(std::string_view path, bool folder, bool link) = 0;
 };
 
 // The worker's view of a running listing: progress reports and the stop request.
@@ -42,19 +43,40 @@ class ListingObserver {
   virtual ~ListingObserver() = default;
   // Before each folder is listed.
   virtual void FolderVisited() = 0;
-  // For each file appended.
-  virtual void FileFound(const std::string& path) = 0;
+  // For each file added; path is valid during the call only.
+  virtual void FileFound(std::string_view path) = 0;
   // Asked before each folder and each file; true ends the listing with what it has so far.
   virtual bool StopRequested() = 0;
 };
 
-// Lists folder (as split off by SplitFolderAndMask) for mask. observer may be null.
+// Lists folder (as split off by SplitFolderAndMask) for mask into sink. observer may be null.
+void ListFiles(FileSearchSystem& system, const std::string& folder, const std::string& mask, ListingOptions options,
+               ListingSink& sink, ListingObserver* observer = nullptr);
+
+struct ListedPath {
+  std::string path;
+  bool folder = false;
+  bool link = false;
+};
+
+// The listing as a list.
 std::vector<ListedPath> ListFiles(FileSearchSystem& system, const std::string& folder, const std::string& mask,
                                   ListingOptions options, ListingObserver* observer = nullptr);
 
 // The list as "Find All Files" stores it: items separated by "|", an item that holds a blank, a
 // double quote or "|" enclosed in double quotes with its own double quotes doubled. (Windows file
 // names hold neither quotes nor "|"; the rule still keeps every list readable back.)
+class FileListText final : public ListingSink {
+ public:
+  void Add(std::string_view path, bool folder, bool link) override;
+  const std::string& Text() const noexcept { return text_; }
+  std::string Take() noexcept { return std::move(text_); }
+
+ private:
+  std::string text_;
+  std::size_t count_ = 0;
+};
+
 std::string EncodeFileList(const std::vector<ListedPath>& items);
 
 }  // namespace vantrel::script

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "vantrel/script/command_context.h"
 #include "vantrel/script/commands/find_file_system.h"
@@ -14,7 +13,7 @@ namespace vantrel::script {
 
 class WindowsFileSearchSystem final : public FileSearchSystem {
  public:
-  void ListFolder(const std::string& folder, std::string_view mask, std::vector<FolderEntry>& entries) override;
+  void ListFolder(const std::string& folder, std::string_view mask, FolderVisitor& visitor) override;
   std::optional<std::string> FullPath(const std::string& path) override;
   bool MakeNormal(const std::string& path) override;
   bool RemoveFile(const std::string& path) override;
