@@ -206,10 +206,10 @@ TEST_F(FindCommandsTest, AFailingSearchFailsTheCommand) {
 }
 
 TEST(FindAllFilesGiveUp, ASearchThatDoesNotStopIsLeftRunningWithWhatItOwns) {
-  // The abandoned worker still writes to the store and wakes the host after the test: both live
-  // for the process, as the engine's do.
-  static TVariableManager store;
-  static FakeRunHost host;
+  // The abandoned worker still writes to the store and wakes the host after the command: both live
+  // for the process, as the engine's do (never destroyed, so not even at exit).
+  static TVariableManager& store = *new TVariableManager;
+  static FakeRunHost& host = *new FakeRunHost;
   auto fs = std::make_shared<FakeFileSearchSystem>();
   fs->AddFolder(R"(C:\t)");
   auto gate = std::make_shared<Gate>();
@@ -222,6 +222,11 @@ TEST(FindAllFilesGiveUp, ASearchThatDoesNotStopIsLeftRunningWithWhatItOwns) {
     run.Step(0);
   }
   gate->Open();
+  // Let it end before the process does, so that it never runs into the test framework's exit.
+  for (int i = 0; i < 5000 && store.Get(kThFinished) != "TRUE"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(store.Get(kThFinished), "TRUE");
   EXPECT_EQ(store.Get("FILES"), "before");
   EXPECT_EQ(store.Get("ABORTEDONERROR"), "TRUE");
   ASSERT_EQ(log.lines.size(), 1u);

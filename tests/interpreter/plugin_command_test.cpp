@@ -298,8 +298,9 @@ int32_t VANTREL_PLUGIN_CALL Hangs(intptr_t, const char* variables, const char*, 
 }
 
 TEST(PluginHang, IsGivenUpOnAfterTheGracePeriod) {
-  static FakeRunHost host;
-  static TVariableManager store;
+  // Never destroyed, not even at exit, while the left thread may still use them.
+  static FakeRunHost& host = *new FakeRunHost;
+  static TVariableManager& store = *new TVariableManager;
   host.AddFolder("C:\\media\\");
   host.AddPlugin("C:\\temp\\oru1\\tool.dll", &Hangs);
   CommandTable commands;
