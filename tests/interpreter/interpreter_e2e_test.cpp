@@ -227,6 +227,27 @@ TEST(InterpreterEndToEnd, RejectedScriptsEndWith314) {
   }
 }
 
+// With the build constant SINGLEINSTANCE, a marker named by the revision code in the temporary
+// folder keeps a second run of the same revision from running its script.
+TEST(InterpreterEndToEnd, SingleInstanceMarker) {
+  ScratchFolder scratch("single-instance");
+  const std::string revision = "{5F1D7C2A-0B3E-4C8D-9A6F-1E2D3C4B5A69}";
+  const fs::path setup = BuildWithPlugin(scratch,
+                                         "title: Single\nrevision-code: " + revision +
+                                             "\nbuild-constants:\n| SINGLEINSTANCE\n| TRUE\n"
+                                             "command: Terminate with Exit Code\n| 5\n",
+                                         {{"payload/readme.txt", "x"}});
+  const fs::path marker = SystemTempFolder() / (revision + ".oru");
+  fs::remove(marker);
+  EXPECT_EQ(RunProgram(setup, {"/s"}).exitCode, 5u);
+  EXPECT_FALSE(fs::exists(marker)) << "released at the end of the run";
+
+  WriteFileBytes(marker, "");
+  EXPECT_EQ(RunProgram(setup, {"/s"}).exitCode, 0u) << "another run holds the marker";
+  EXPECT_TRUE(fs::exists(marker)) << "the other run's marker stays";
+  fs::remove(marker);
+}
+
 // The run-time error message box of an interactive run, as a user sees it.
 TEST(InterpreterEndToEnd, RuntimeErrorMessageBox) {
   ScratchFolder scratch("runtime-error");
