@@ -16,6 +16,7 @@
 #include "find_command_runner.h"
 #include "vantrel/platform/file_io.h"
 #include "vantrel/platform/folder_tree.h"
+#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/script/progress_protocol.h"
 #include "vantrel/script/testing/fake_run_host.h"
@@ -28,32 +29,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    static std::atomic<int> counter{0};
-    char temp[MAX_PATH + 1] = {};
-    ::GetTempPathA(MAX_PATH, temp);
-    path_ = std::string(temp) + "vantrel-find-" + std::to_string(::GetCurrentProcessId()) + "-" +
-            std::to_string(counter++) + "\\";
-    platform::RemoveFolderTree(path_);
-    platform::CreateFolderTree(path_);
-  }
-  ~ScratchFolder() { platform::RemoveFolderTree(path_); }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + name; }
-
-  void Folder(const std::string& name) const { platform::CreateFolderTree(path_ + name); }
-  void File(const std::string& name, std::string_view content = "x") const {
-    platform::WriteWholeFile(path_ + name, content);
-  }
-
- private:
-  std::string path_;
-};
+using ::vantrel::testing::ScratchFolder;
 
 // The list text as the command writes it, for paths that hold no quotes or bars.
 std::string ListText(const std::vector<std::string>& paths) {
@@ -119,7 +95,7 @@ class FindFilesWinTest : public ::testing::Test {
   }
   std::string Get(std::string_view name) const { return store.Get(name); }
 
-  ScratchFolder scratch;
+  ScratchFolder scratch{"find"};
   TVariableManager store;
   FakeRunHost host;
   std::shared_ptr<FileSearchSystem> system = std::make_shared<WindowsFileSearchSystem>();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "scratch_folder.h"
 #include "vantrel/platform/file_io.h"
+#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/platform/win32_error.h"
 
@@ -20,8 +20,8 @@ TEST(FileIo, WritesReadsAndReportsAbsence) {
   WriteWholeFile(path, bytes);
   EXPECT_TRUE(FileExists(path));
   EXPECT_FALSE(DirectoryExists(path));
-  EXPECT_TRUE(DirectoryExists(folder.path()));
-  EXPECT_FALSE(FileExists(folder.path()));
+  EXPECT_TRUE(DirectoryExists(folder.Path()));
+  EXPECT_FALSE(FileExists(folder.Path()));
   EXPECT_EQ(FileSizeOf(path), bytes.size());
   EXPECT_EQ(ReadWholeFile(path), bytes);
   EXPECT_EQ(ReadFileRange(path, 4, 3), std::string("\0\x01\xff", 3));

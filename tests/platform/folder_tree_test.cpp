@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "scratch_folder.h"
 #include "vantrel/platform/file_io.h"
 #include "vantrel/platform/folder_tree.h"
+#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/platform/win32_error.h"
 

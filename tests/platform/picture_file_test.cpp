@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "scratch_folder.h"
 #include "vantrel/platform/file_io.h"
 #include "vantrel/platform/picture_file.h"
+#include "vantrel/platform/testing/scratch_folder.h"
 
 namespace vantrel::platform {
 namespace {

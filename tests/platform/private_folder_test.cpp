@@ -5,9 +5,9 @@
 
 #include <set>
 
-#include "scratch_folder.h"
 #include "vantrel/platform/file_io.h"
 #include "vantrel/platform/private_folder.h"
+#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/platform/win32_error.h"
 
 namespace vantrel::platform {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "scratch_folder.h"
 #include "vantrel/platform/file_io.h"
 #include "vantrel/platform/system_library.h"
+#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/script/ascii.h"
 
 namespace vantrel::platform {
@@ -44,7 +44,7 @@ TEST(SystemLibrary, RestrictedSearchIgnoresTheCurrentFolder) {
   const std::string probe = ThisProgramFolder() + "planted_probe.dll";
   ASSERT_TRUE(FileExists(probe)) << probe;
   ASSERT_TRUE(::CopyFileA(probe.c_str(), (folder / "vantrel_planted.dll").c_str(), FALSE));
-  ASSERT_TRUE(::SetCurrentDirectoryA(folder.path().c_str()));
+  ASSERT_TRUE(::SetCurrentDirectoryA(folder.Path().c_str()));
   const std::string marker = folder / "loaded.marker";
   ::SetEnvironmentVariableA("VANTREL_PLANT_MARKER", marker.c_str());
 

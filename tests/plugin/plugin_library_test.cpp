@@ -12,6 +12,7 @@
 
 #include "vantrel/script/command_context.h"
 #include "vantrel/script/mscriptexec.h"
+#include "vantrel/script/testing/test_script.h"
 #include "vantrel/script/win/windows_run_host.h"
 
 namespace vantrel::script {
@@ -24,21 +25,8 @@ std::string ProgramFolder() {
   return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
-CompiledScript MakeScript(const std::vector<std::vector<std::string>>& commands) {
-  CompiledScript script;
-  std::vector<std::string> parameters;
-  for (std::size_t i = 0; i < commands.size(); ++i) {
-    const std::string id = "{00000000-0000-0000-0000-" + std::string(12 - std::to_string(i).size(), '0') + std::to_string(i) + "}";
-    script.commandNames.push_back(commands[i][0]);
-    script.commandIds.push_back(id);
-    script.disableFlags.push_back("");
-    script.pluginFolders.push_back("");
-    script.sourceMap.push_back("plugin.vsc*" + std::to_string(i));
-    parameters.push_back(id);
-    parameters.insert(parameters.end(), commands[i].begin() + 1, commands[i].end());
-  }
-  script.parameters = ParameterList(std::move(parameters));
-  script.parameters.SetRecordIdentifiers(script.commandIds);
+CompiledScript PluginScript(const std::vector<std::vector<std::string>>& commands) {
+  CompiledScript script = testing::MakeScript(commands);
   script.pluginNames = {"Test Plug-In"};
   script.title = "Plug-in Test";
   return script;
@@ -59,7 +47,7 @@ class PluginLibrary : public ::testing::Test {
     std::vector<std::vector<std::string>> lines = before;
     lines.push_back({"Test Plug-In", arguments, library});
     lines.push_back({"Set Variable", "AFTER", "ran"});
-    script = MakeScript(lines);
+    script = PluginScript(lines);
     return RunScript(script, store, host, commands, environment);
   }
 
@@ -108,7 +96,7 @@ TEST_F(PluginLibrary, FailuresLeaveVariablesAsTheyWere) {
 TEST_F(PluginLibrary, EmptyResultIsAGeneralSetupFailure) {
   const RunOutcome outcome = Run({}, "empty");
   EXPECT_EQ(outcome.end, RunEnd::kRuntimeError);
-  EXPECT_EQ(outcome.errorText, "Runtime error in setup script:\r\rSource File: plugin\rLine Number: 1\r\rGeneral setup failure");
+  EXPECT_EQ(outcome.errorText, "Runtime error in setup script:\r\rSource File: setup\rLine Number: 11\r\rGeneral setup failure");
   EXPECT_FALSE(store.Exists("AFTER"));
 }
 

@@ -10,6 +10,7 @@
 #include "vantrel/script/command_context.h"
 #include "vantrel/script/compiled_script.h"
 #include "vantrel/script/testing/fake_run_host.h"
+#include "vantrel/script/testing/test_script.h"
 #include "vantrel/script/variable_manager.h"
 
 namespace vantrel::script::testing {
@@ -21,18 +22,9 @@ class QueryRunner {
   // Runs the command with its parameters (parameter 1 first) in the given bitness mode.
   void Run(const std::string& name, const std::vector<std::string>& parameters,
            const std::string& bitnessMode = "Win32") {
-    CompiledScript script;
-    const std::string id = "{00000000-1111-2222-3333-444444444444}";
-    script.commandNames.push_back(name);
-    script.commandIds.push_back(id);
-    script.disableFlags.push_back("");
-    script.pluginFolders.push_back("");
-    script.sourceMap.push_back("C:\\work\\query.vsc*1");
-    std::vector<std::string> lines{id};
-    lines.insert(lines.end(), parameters.begin(), parameters.end());
-    script.parameters = ParameterList(std::move(lines));
-    script.parameters.SetRecordIdentifiers(script.commandIds);
-
+    std::vector<std::string> parts{name};
+    parts.insert(parts.end(), parameters.begin(), parameters.end());
+    const CompiledScript script = MakeScript(std::vector<std::vector<std::string>>{parts});
     ScriptRun run(script, store, host, RunEnvironment{});
     run.SetBitnessMode(bitnessMode);
     CommandContext context(run, 0);

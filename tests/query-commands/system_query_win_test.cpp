@@ -10,8 +10,8 @@
 #include <string>
 
 #include "query_fixture.h"
-#include "temp_folder.h"
 #include "vantrel/platform/bitness.h"
+#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/script/commands/query_os_version.h"
 #include "vantrel/script/win/query_system_win.h"
 
@@ -19,7 +19,7 @@ namespace vantrel::script {
 namespace {
 
 using testing::QueryRunner;
-using testing::TempFolder;
+using ::vantrel::testing::ScratchFolder;
 
 std::string OwnPath() {
   char path[MAX_PATH] = {};
@@ -50,10 +50,10 @@ TEST_F(SystemQueries, FileVersionFromTheVersionResource) {
   EXPECT_EQ(Result("Check File Version", {"R", self, "FALSE", "", "3.14.160"}), "FALSE");
   EXPECT_EQ(Result("Check File Version", {"R", self, "FALSE", "", "3.14.159.2653"}), "FALSE");
 
-  TempFolder folder;
-  const std::string plain = folder.Write("plain.txt", "no resources here");
+  ScratchFolder folder("query");
+  const std::string plain = folder.File("plain.txt", "no resources here");
   EXPECT_EQ(Result("Get File Version", {plain, "R"}), "");
-  EXPECT_EQ(Result("Get File Version", {folder.path() + "missing.dll", "R"}), "");
+  EXPECT_EQ(Result("Get File Version", {folder.Path() + "missing.dll", "R"}), "");
   EXPECT_EQ(Result("Check File Version", {"R", self, "TRUE", plain, ""}), "TRUE");
   EXPECT_EQ(Result("Check File Version", {"R", plain, "TRUE", self, ""}), "FALSE");
 }

@@ -8,14 +8,14 @@
 #include <string>
 
 #include "query_fixture.h"
-#include "temp_folder.h"
+#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/script/win/query_system_win.h"
 
 namespace vantrel::script {
 namespace {
 
 using testing::QueryRunner;
-using testing::TempFolder;
+using ::vantrel::testing::ScratchFolder;
 
 constexpr char kConfig[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -33,7 +33,7 @@ constexpr char kConfig[] =
 
 class XmlQueries : public ::testing::Test {
  protected:
-  XmlQueries() : runner(RegisterWindowsQueryCommands) { config = folder.Write("config.xml", kConfig); }
+  XmlQueries() : runner(RegisterWindowsQueryCommands) { config = folder.File("config.xml", kConfig); }
 
   std::string Settings(const std::string& file, const std::string& path, const std::string& attribute) {
     return runner.Result("Get XML File Settings", {"R", file, path, attribute});
@@ -42,7 +42,7 @@ class XmlQueries : public ::testing::Test {
     return runner.Result("Evaluate XPath Query", {file, query, "R", std::to_string(kind)});
   }
 
-  TempFolder folder;
+  ScratchFolder folder{"query"};
   std::string config;
   QueryRunner runner;
 };
@@ -82,10 +82,10 @@ TEST_F(XmlQueries, XPathChainsAndResultKinds) {
 }
 
 TEST_F(XmlQueries, MalformedFilesAndBadQueriesGiveTheEmptyText) {
-  const std::string broken = folder.Write("broken.xml", "<config><app name=\"x\"></config>");
-  const std::string empty = folder.Write("empty.xml", "");
-  const std::string notXml = folder.Write("binary.xml", std::string("\x00\x01\xff\xfe garbage", 13));
-  for (const std::string& file : {broken, empty, notXml, folder.path() + "missing.xml", folder.path()}) {
+  const std::string broken = folder.File("broken.xml", "<config><app name=\"x\"></config>");
+  const std::string empty = folder.File("empty.xml", "");
+  const std::string notXml = folder.File("binary.xml", std::string("\x00\x01\xff\xfe garbage", 13));
+  for (const std::string& file : {broken, empty, notXml, folder.Path() + "missing.xml", folder.Path()}) {
     runner.store.Set("R", "old");
     EXPECT_EQ(Settings(file, "config\\app", "name"), "") << file;
     runner.store.Set("R", "old");
@@ -98,13 +98,13 @@ TEST_F(XmlQueries, MalformedFilesAndBadQueriesGiveTheEmptyText) {
 }
 
 TEST_F(XmlQueries, ExternalEntitiesAreNotFetched) {
-  const std::string secret = folder.Write("secret.txt", "SECRET-CONTENT");
+  const std::string secret = folder.File("secret.txt", "SECRET-CONTENT");
   std::string url = "file:///" + secret;
   for (char& c : url) {
     if (c == '\\') c = '/';
   }
   const std::string file =
-      folder.Write("external.xml", "<?xml version=\"1.0\"?>\r\n<!DOCTYPE r [<!ENTITY leak SYSTEM \"" + url +
+      folder.File("external.xml", "<?xml version=\"1.0\"?>\r\n<!DOCTYPE r [<!ENTITY leak SYSTEM \"" + url +
                                        "\">]>\r\n<r><v>&leak;</v></r>\r\n");
   const std::string settings = Settings(file, "r\\v", "");
   const std::string query = XPath(file, "v", 3);
@@ -115,7 +115,7 @@ TEST_F(XmlQueries, ExternalEntitiesAreNotFetched) {
 TEST_F(XmlQueries, NonAsciiTextArrivesInTheCodePage) {
   if (::GetACP() != 1252) GTEST_SKIP() << "code page " << ::GetACP();
   const std::string file =
-      folder.Write("latin.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"caf\xc3\xa9\"><v>\xe2\x82\xac 5</v></r>");
+      folder.File("latin.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"caf\xc3\xa9\"><v>\xe2\x82\xac 5</v></r>");
   EXPECT_EQ(Settings(file, "r", "a"), "caf\xe9");
   EXPECT_EQ(Settings(file, "r\\v", ""), "\x80 5");
   EXPECT_EQ(XPath(file, "@a", 2), "caf\xe9");

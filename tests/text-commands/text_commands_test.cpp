@@ -222,7 +222,7 @@ TEST_F(TextCommandsTest, TheOpenFileIsClosedWhenTheRunEnds) {
 
 TEST_F(TextCommandsTest, TheInterpretersExitProcessingClosesTheOpenFile) {
   system->files["log.txt"] = "1\r\n2\r\n";
-  CompiledScript script = ScriptOf({"Read from Text File|log.txt|L|E"});
+  CompiledScript script = MakeScript({"Read from Text File|log.txt|L|E"});
   CommandTable table;
   RegisterTextCommands(table, system);
   int openAtExit = -1;

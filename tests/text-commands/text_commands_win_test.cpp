@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "scratch_folder.h"
 #include "text_command_runner.h"
 #include "vantrel/platform/file_io.h"
+#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/script/win/text_system_win.h"
 
 namespace vantrel::script::testing {
 namespace {
+
+using ::vantrel::testing::ScratchFolder;
 
 using platform::ReadWholeFile;
 using platform::WriteWholeFile;
@@ -27,7 +29,7 @@ class TextCommandsWinTest : public ::testing::Test {
   }
   std::string Get(std::string_view name) const { return store.Get(name); }
 
-  ScratchFolder scratch;
+  ScratchFolder scratch{"text"};
   TVariableManager store;
   FakeRunHost host;
   std::shared_ptr<WindowsTextSystem> system = std::make_shared<WindowsTextSystem>();

@@ -7,12 +7,14 @@
 
 #include <regex>
 
-#include "scratch_folder.h"
 #include "vantrel/platform/file_io.h"
+#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/platform/unique_resource.h"
 
 namespace vantrel::script::testing {
 namespace {
+
+using ::vantrel::testing::ScratchFolder;
 
 using platform::ReadWholeFile;
 using platform::WriteWholeFile;
@@ -31,7 +33,7 @@ class WindowsTextSystemTest : public ::testing::Test {
     return names;
   }
 
-  ScratchFolder scratch;
+  ScratchFolder scratch{"text"};
   WindowsTextSystem system;
 };
 
