@@ -102,7 +102,8 @@ class Plugin : public InterpreterFixture {
   FakeRunHost* activeHost = &host;
 };
 
-TEST_F(Plugin, EchoesModifiesAndDeletesVariables) {
+// Changed and new pairs are stored; a variable the result leaves out keeps its value.
+TEST_F(Plugin, EchoesModifiesAndLeavesOutVariables) {
   hooks.currentDialogWindow = [] { return std::intptr_t{0x1234}; };
   host.AddPlugin("C:\\temp\\oru1\\tool.dll", &Trampoline);
   std::vector<std::string> handedOver;
@@ -112,7 +113,7 @@ TEST_F(Plugin, EchoesModifiesAndDeletesVariables) {
   };
   const RunOutcome outcome = RunTool({"Set Variable|A|one", "Set Variable|B|two", "Set Variable|C|three"});
   ASSERT_EQ(outcome.end, RunEnd::kCompleted) << outcome.errorText;
-  ExpectVariables({{"A", "changed, with \"quotes\""}, {"B", std::nullopt}, {"C", "three"}, {"NEW", "line1\r\nline2"}});
+  ExpectVariables({{"A", "changed, with \"quotes\""}, {"B", "two"}, {"C", "three"}, {"NEW", "line1\r\nline2"}});
   EXPECT_EQ(gArguments, "args $A$");
   EXPECT_EQ(gWindow, 0x1234);
   const auto a = std::find(handedOver.begin(), handedOver.end(), "A");

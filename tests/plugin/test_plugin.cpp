@@ -2,7 +2,7 @@
 // separated by ";", worked through in order on the variables it is handed:
 //
 //   set NAME=VALUE     sets (or creates) a variable
-//   delete NAME        drops a variable from the result
+//   delete NAME        leaves a variable out of the result (the engine keeps it)
 //   progress N         reports N percent with the text "step N"
 //   dump VAR           writes every variable as NAME=VALUE lines (CR LF) to the file named by the
 //                      value of VAR

@@ -81,6 +81,8 @@ void TScriptThread::Execute(PluginCall& call) noexcept {
       call.succeeded = false;
       call.failure = std::move(why);
     };
+    // Redirection is a setting of each thread: the plug-in runs on this one.
+    const auto redirection = call.host.SuspendFileSystemRedirection();
     std::unique_ptr<PluginLibrary> library = call.host.LoadPluginLibrary(call.libraryPath);
     const VantrelRunTimeExecute run = library ? library->RunTimeExecute() : nullptr;
     if (!library) {

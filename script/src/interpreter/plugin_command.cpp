@@ -4,7 +4,6 @@
 #include "plugin_command.h"
 
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "mscriptexecthread.h"
@@ -56,24 +55,19 @@ std::optional<std::string> LocateLibrary(CommandContext& command) {
   return std::nullopt;
 }
 
-// Stores what the plug-in changed and removes what it dropped. Values are compared with what was
-// handed over, not with the store now: the engine itself may have written some (the progress
-// variables) while the plug-in ran.
+// Stores the pairs the plug-in handed back. Values are compared with what was handed over, not
+// with the store now: the engine itself may have written some (the progress variables) while the
+// plug-in ran, and an unchanged pair must not undo that. A variable the result leaves out keeps its
+// value: a plug-in that returns only what it set must not wipe the store.
 void TakeBack(CommandContext& command, const std::vector<std::string>& handedOver,
               const std::vector<std::string>& result) {
-  TVariableManager& store = command.Store();
   std::unordered_map<std::string_view, std::string_view, IHash, IEqual> before;
   for (std::size_t i = 0; i + 1 < handedOver.size(); i += 2) before.emplace(handedOver[i], handedOver[i + 1]);
-  std::unordered_set<std::string_view, IHash, IEqual> kept;
   for (std::size_t i = 0; i + 1 < result.size(); i += 2) {
     const std::string& name = result[i];
     const std::string& value = result[i + 1];
-    kept.insert(name);
     const auto it = before.find(name);
     if (it == before.end() || it->second != value) command.SetResult(name, value);
-  }
-  for (const auto& [name, value] : before) {
-    if (kept.count(name) == 0) store.Remove(name);
   }
 }
 
@@ -98,7 +92,6 @@ void RunPluginCommand(ScriptRun& run, std::size_t index) {
 
   WaitResult wait;
   {
-    const auto redirection = run.Host().SuspendFileSystemRedirection();
     TScriptThread thread(call);
     thread.Start();
     wait = command.WaitForWorker(call->completion, [&thread] { thread.RequestStop(); }, kStopGracePeriod);

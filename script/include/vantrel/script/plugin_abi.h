@@ -23,9 +23,9 @@
  *      terminating zero into it and return the same length.
  * The result text is the complete set of variables after the plug-in's work, in the same comma
  * text form as "variables". The engine stores every pair whose value differs from what it handed
- * over (and every new name), and removes the variables that were handed over but are missing from
- * the result. An empty result text leaves
- * every variable as it was (and fails the command when the script asks to abort on errors).
+ * over (and every new name); a variable missing from the result keeps its value, so a plug-in
+ * cannot delete variables. An empty result text leaves every variable as it was (and fails the
+ * command when the script asks to abort on errors).
  *
  * The engine treats the call as failed (as if -1 had been returned, leaving every variable
  * unchanged) when: the first call returns a negative length or one above 256 MiB; the second call
