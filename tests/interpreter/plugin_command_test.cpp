@@ -286,16 +286,31 @@ INSTANTIATE_TEST_SUITE_P(Rules, PluginCancel,
 // and store outlive the test, as the process-wide ones outlive a real run.
 std::atomic<bool> gRelease{false};
 std::atomic<bool> gReturned{false};
+std::atomic<bool> gNextCallRunning{false};
+std::atomic<int> gGoOnWhileNextRan{0};
 
 int32_t VANTREL_PLUGIN_CALL Hangs(intptr_t, const char* variables, const char*, VantrelPluginProgress progress, intptr_t,
                                   char* result) {
   if (result != nullptr) return 0;
   while (!gRelease.load()) {
-    progress(1, "stuck");
+    if (progress(1, "stuck") != 0 && gNextCallRunning.load()) ++gGoOnWhileNextRan;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   gReturned.store(true);
   return -1;
+}
+
+// The next plug-in call, made while the one given up on still reports.
+int32_t VANTREL_PLUGIN_CALL TakesAWhile(intptr_t, const char*, const char*, VantrelPluginProgress, intptr_t,
+                                        char* result) {
+  if (result != nullptr) {
+    *result = '\0';
+    return 0;
+  }
+  gNextCallRunning.store(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  gNextCallRunning.store(false);
+  return 0;
 }
 
 TEST(PluginHang, IsGivenUpOnAfterTheGracePeriod) {
@@ -304,6 +319,7 @@ TEST(PluginHang, IsGivenUpOnAfterTheGracePeriod) {
   static TVariableManager& store = *new TVariableManager;
   host.AddFolder("C:\\media\\");
   host.AddPlugin("C:\\temp\\oru1\\tool.dll", &Hangs);
+  host.AddPlugin("C:\\temp\\oru1\\next.dll", &TakesAWhile);
   CommandTable commands;
   RegisterInterpreterCommands(commands);
   RunEnvironment environment;
@@ -311,7 +327,7 @@ TEST(PluginHang, IsGivenUpOnAfterTheGracePeriod) {
   environment.launcherFolder = "C:\\media\\";
   environment.silent = true;
   CompiledScript script = MakeScript({"Set Variable|ABORTONERROR|FALSE", "Set Variable|ABORT|TRUE", "Tool|x|tool.dll",
-                                      "Set Variable|AFTER|ran"});
+                                      "Set Variable|ABORT|FALSE", "Tool|x|next.dll", "Set Variable|AFTER|ran"});
   script.pluginNames = {"Tool"};
   const auto start = std::chrono::steady_clock::now();
   const RunOutcome outcome = RunScript(script, store, host, commands, environment);
@@ -321,6 +337,8 @@ TEST(PluginHang, IsGivenUpOnAfterTheGracePeriod) {
   EXPECT_EQ(store.Get("ABORTEDONERROR"), "TRUE");
   EXPECT_GE(waited, kStopGracePeriod);
   EXPECT_FALSE(gReturned.load());
+  // Its reports still reach its own call, which answers stop, not the next call.
+  EXPECT_EQ(gGoOnWhileNextRan.load(), 0);
   gRelease.store(true);
   while (!gReturned.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   // Let the left thread finish freeing the library before the test program goes on.

@@ -17,8 +17,11 @@ namespace {
 constexpr std::size_t kGuardBytes = 64;
 constexpr char kGuardByte = '\xA5';
 
-// The progress callback carries no context, and only one worker runs at a time: it reports to the
-// call that is being waited for.
+// The progress callback carries no context. A plug-in normally reports from the thread it was
+// called on, which finds its own call; a report from another thread goes to the call being waited
+// for (only one worker runs at a time). So a plug-in that was given up on and still reports is
+// told to stop rather than reporting into the next plug-in's call.
+thread_local PluginCall* tCallOfThisThread = nullptr;
 std::mutex gActiveMutex;
 std::shared_ptr<PluginCall> gActive;
 
@@ -32,20 +35,24 @@ void ClearActive(const PluginCall* call) {
   if (gActive.get() == call) gActive.reset();
 }
 
+std::int32_t Report(PluginCall& call, std::int32_t percent, const char* text) noexcept {
+  try {
+    const std::int64_t position = std::clamp<std::int32_t>(percent, 0, 100);
+    PublishProgress(call.store, call.host.TickCount(), text != nullptr ? text : "", 0, 100, position);
+  } catch (...) {
+    // Out of memory while publishing: the report is lost, the call goes on.
+  }
+  return call.stopRequested.load() ? 0 : 1;
+}
+
 std::int32_t VANTREL_PLUGIN_CALL ProgressCallback(std::int32_t percent, const char* text) noexcept {
+  if (tCallOfThisThread != nullptr) return Report(*tCallOfThisThread, percent, text);
   std::shared_ptr<PluginCall> call;
   {
     std::lock_guard lock(gActiveMutex);
     call = gActive;
   }
-  if (!call) return 0;
-  try {
-    const std::int64_t position = std::clamp<std::int32_t>(percent, 0, 100);
-    PublishProgress(call->store, call->host.TickCount(), text != nullptr ? text : "", 0, 100, position);
-  } catch (...) {
-    // Out of memory while publishing: the report is lost, the call goes on.
-  }
-  return call->stopRequested.load() ? 0 : 1;
+  return call ? Report(*call, percent, text) : 0;
 }
 
 }  // namespace
@@ -76,6 +83,7 @@ void TScriptThread::Abandon() noexcept {
 }
 
 void TScriptThread::Execute(PluginCall& call) noexcept {
+  tCallOfThisThread = &call;
   try {
     const auto fail = [&](std::string why) {
       call.succeeded = false;
@@ -122,6 +130,7 @@ void TScriptThread::Execute(PluginCall& call) noexcept {
     call.succeeded = false;
     call.failure = "the plug-in raised an exception";
   }
+  tCallOfThisThread = nullptr;
   call.completion.MarkFinished();
 }
 
