@@ -26,9 +26,8 @@ constexpr const char* kRegistryKey = R"(Software\VantrelCommandsTest)";
 // The script source, command by command.
 class ScriptSource {
  public:
-  explicit ScriptSource(std::string output) : output_(std::move(output)) {
-    text_ = "title: Commands\n";
-    Command("Set Variable", {"OUT", output_});
+  explicit ScriptSource(const std::string& output) : text_("title: Commands\n") {
+    Command("Set Variable", {"OUT", output});
   }
 
   void Command(const std::string& name, const std::vector<std::string>& parameters) {
@@ -42,7 +41,6 @@ class ScriptSource {
   const std::string& Text() const { return text_; }
 
  private:
-  std::string output_;
   std::string text_;
 };
 
