@@ -268,7 +268,9 @@ TEST_P(PluginCancel, StopsThePluginAndFollowsTheAbortRules) {
                                      "Tool|x|tool.dll", {"Set Variable|AFTER|ran"});
   EXPECT_EQ(outcome.end, RunEnd::kCompleted);
   EXPECT_EQ(host.boxes.size(), c.boxShown ? 1u : 0u);
-  if (c.boxShown) EXPECT_EQ(host.boxes[0].text, "Setup cancelled");
+  if (c.boxShown) {
+    EXPECT_EQ(host.boxes[0].text, "Setup cancelled");
+  }
   EXPECT_EQ(rollbacks, c.runGoesOn ? 0 : 1);
   ExpectVariables({{"ABORTEDONERROR", "TRUE"},
                    {"AFTER", c.runGoesOn ? std::optional<std::string>("ran") : std::nullopt},
