@@ -17,8 +17,9 @@ build/host/bin/vantrel-build examples/demo -o "$out" \
 echo "built $out:"
 ls -l "$out"
 
-# A fresh Wine prefix for the run, removed afterwards; the log is written beside the setup.
-log="$PWD/$out/demo.log"
+# A fresh Wine prefix for the run, removed afterwards. The log goes beside the setup folder, not
+# into it: the builder replaces only a folder that holds nothing but setup items.
+log="$PWD/build/demo.log"
 rm -f "$log"
 set +e
 VANTREL_FRESH_PREFIX=demo bash tests/harness/wine-run.sh "$out/setup.exe" /s "/l=Z:${log//\//\\}" "$@"
