@@ -176,10 +176,4 @@ void FileListText::Add(std::string_view path, bool, bool) {
   AppendItem(text_, path);
 }
 
-std::string EncodeFileList(const std::vector<ListedPath>& items) {
-  FileListText text;
-  for (const ListedPath& item : items) text.Add(item.path, item.folder, item.link);
-  return text.Take();
-}
-
 }  // namespace vantrel::script

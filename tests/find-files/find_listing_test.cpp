@@ -37,18 +37,17 @@ TEST(SplitFolderAndMask, SplitsAtTheLastSeparator) {
   }
 }
 
-std::vector<ListedPath> Items(std::initializer_list<const char*> paths) {
-  std::vector<ListedPath> items;
-  for (const char* path : paths) items.push_back({path});
-  return items;
+std::string ListText(std::initializer_list<const char*> paths) {
+  FileListText text;
+  for (const char* path : paths) text.Add(path, false, false);
+  return text.Take();
 }
 
-TEST(EncodeFileList, QuotesItemsWithBlanksQuotesAndBars) {
-  EXPECT_EQ(EncodeFileList({}), "");
-  EXPECT_EQ(EncodeFileList(Items({R"(C:\a.txt)"})), R"(C:\a.txt)");
-  EXPECT_EQ(EncodeFileList(Items({R"(C:\a.txt)", R"(C:\my files\b.txt)", R"(C:\c)"})),
-            R"(C:\a.txt|"C:\my files\b.txt"|C:\c)");
-  EXPECT_EQ(EncodeFileList(Items({R"(x"y)", "p|q", "tab\there"})), R"("x""y"|"p|q"|tab	here)");
+TEST(FileListText, QuotesItemsWithBlanksQuotesAndBars) {
+  EXPECT_EQ(ListText({}), "");
+  EXPECT_EQ(ListText({R"(C:\a.txt)"}), R"(C:\a.txt)");
+  EXPECT_EQ(ListText({R"(C:\a.txt)", R"(C:\my files\b.txt)", R"(C:\c)"}), R"(C:\a.txt|"C:\my files\b.txt"|C:\c)");
+  EXPECT_EQ(ListText({R"(x"y)", "p|q", "tab\there"}), R"("x""y"|"p|q"|tab	here)");
 }
 
 std::vector<std::string> Paths(const std::vector<ListedPath>& items) {

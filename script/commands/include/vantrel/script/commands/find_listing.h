@@ -69,14 +69,11 @@ std::vector<ListedPath> ListFiles(FileSearchSystem& system, const std::string& f
 class FileListText final : public ListingSink {
  public:
   void Add(std::string_view path, bool folder, bool link) override;
-  const std::string& Text() const noexcept { return text_; }
   std::string Take() noexcept { return std::move(text_); }
 
  private:
   std::string text_;
   std::size_t count_ = 0;
 };
-
-std::string EncodeFileList(const std::vector<ListedPath>& items);
 
 }  // namespace vantrel::script
