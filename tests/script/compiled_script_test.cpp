@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "vantrel/script/compiled_script.h"
 
@@ -84,14 +86,79 @@ TEST(CompiledScriptReader, EmptyLinesAreValuesAndBareLfEndsLines) {
   EXPECT_EQ(s.commandNames, (Lines{"A", "", "B"}));
 }
 
-TEST(CompiledScriptReader, TruncatedPayloadLeavesLaterSectionsEmpty) {
-  const std::string full = TwoCommandPayload(std::string(kIdA) + "\r\nv\r\n");
-  for (std::size_t cut = 0; cut <= full.size(); ++cut) {
-    auto s = ReadCompiledScript(std::string_view(full).substr(0, cut));
-    EXPECT_TRUE(s.version.empty());
-    EXPECT_TRUE(s.nativeFileTable.empty());
-    (void)s.Parameter(0, 1);
-    (void)s.Parameter(1, 3);
+// Every section filled with its own values, so that a section lost to a cut shows.
+CompiledScript EverySectionFilled() {
+  CompiledScript s;
+  int n = 0;
+  for (const auto& section : kSections) {
+    const std::string v = "v" + std::to_string(++n);
+    std::visit(
+        [&](auto member) {
+          using M = decltype(member);
+          if constexpr (std::is_same_v<M, std::string CompiledScript::*>) {
+            s.*member = v;
+          } else if constexpr (std::is_same_v<M, Lines CompiledScript::*>) {
+            s.*member = {v, v + "b"};
+          } else {
+            s.*member = ParameterList({"{ID}", v, v + "b"});
+          }
+        },
+        section.member);
+  }
+  return s;
+}
+
+// A section's content as lines, whatever its kind.
+Lines SectionLines(const CompiledScript& s, const SectionInfo& section) {
+  return std::visit(
+      [&](auto member) -> Lines {
+        using M = decltype(member);
+        if constexpr (std::is_same_v<M, std::string CompiledScript::*>) {
+          return (s.*member).empty() ? Lines{} : Lines{s.*member};
+        } else if constexpr (std::is_same_v<M, Lines CompiledScript::*>) {
+          return s.*member;
+        } else {
+          return (s.*member).Lines();
+        }
+      },
+      section.member);
+}
+
+TEST(CompiledScriptReader, TruncatedPayloadKeepsEarlierSectionsAndLeavesLaterOnesEmpty) {
+  const CompiledScript full = EverySectionFilled();
+  const std::string text = WriteCompiledScript(full);
+  // Where each section ends in the text: one line for a single-line section, up to and including
+  // its "$" line for a list.
+  std::vector<std::size_t> ends;
+  std::size_t at = 0;
+  for (const auto& section : kSections) {
+    for (;;) {
+      const std::size_t eol = text.find("\r\n", at);
+      ASSERT_NE(eol, std::string::npos);
+      const std::string_view line = std::string_view(text).substr(at, eol - at);
+      at = eol + 2;
+      if (!section.IsList() || line == "$") break;
+    }
+    ends.push_back(at);
+  }
+  ASSERT_EQ(ends.back(), text.size());
+
+  for (std::size_t whole = 0; whole <= kSections.size(); ++whole) {
+    // Cut right after the last whole section, and again half-way into the next one's first line.
+    const std::size_t cleanCut = whole == 0 ? 0 : ends[whole - 1];
+    for (const std::size_t cut : {cleanCut, std::min(cleanCut + 1, text.size())}) {
+      const CompiledScript s = ReadCompiledScript(std::string_view(text).substr(0, cut));
+      for (std::size_t k = 0; k < kSections.size(); ++k) {
+        const Lines got = SectionLines(s, kSections[k]);
+        if (k < whole) {
+          EXPECT_EQ(got, SectionLines(full, kSections[k])) << "section " << k + 1 << ", cut at " << cut;
+        } else if (k > whole) {
+          EXPECT_TRUE(got.empty()) << "section " << k + 1 << ", cut at " << cut;
+        }
+      }
+      (void)s.Parameter(0, 1);
+      (void)s.Parameter(1, 3);
+    }
   }
 }
 
