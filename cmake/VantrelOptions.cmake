@@ -2,6 +2,14 @@
 add_library(vantrel_options INTERFACE)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_compile_options(vantrel_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+  if(VANTREL_WERROR)
+    target_compile_options(vantrel_options INTERFACE -Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # g++ 12 reports -Wrestrict from inside its own char_traits.h for some string concatenations
+      # (a known false positive of its inliner); keep it visible without failing the build.
+      target_compile_options(vantrel_options INTERFACE -Wno-error=restrict)
+    endif()
+  endif()
 endif()
 if(WIN32)
   # 8-bit system code page APIs everywhere; wide calls only where Windows needs them.

@@ -11,7 +11,8 @@ export VANTREL_WINE_ROOT="${VANTREL_WINE_ROOT:-$PWD/build/wine}"
 rm -rf "$VANTREL_WINE_ROOT"
 
 for preset in host win64 win32 fuzz; do
-  cmake --preset "$preset" >/dev/null
+  # Warnings in the project's own code fail the run (system headers and GoogleTest are not ours).
+  cmake --preset "$preset" -DVANTREL_WERROR=ON >/dev/null
   cmake --build --preset "$preset" -j"$jobs"
 done
 
