@@ -161,7 +161,7 @@ WaitResult WorkerThread::Wait(ScriptRun& run) {
       const std::string lastDelegate = store.Get(kLastDelegateTick);
       if (lastDelegate != store.Get(kLastActiveTick)) {
         store.Set(kLastActiveTick, lastDelegate);
-      } else if (policy_.mayGiveUp) {
+      } else if (policy_.mayGiveUp && !channel_->Finished()) {
         break;
       }
       nextLook = now + interval;
