@@ -1,5 +1,6 @@
 #include "vantrel/script/commands/find_all_files_thread.h"
 
+#include "vantrel/script/command_context.h"
 #include "vantrel/script/progress_protocol.h"
 #include "vantrel/script/variable_manager.h"
 
@@ -11,7 +12,7 @@ constexpr std::int64_t kCounterWrap = 100;
 
 class ProgressReporter final : public ListingObserver {
  public:
-  explicit ProgressReporter(FindFilesJob& job) : job_(job) {}
+  ProgressReporter(FindFilesJob& job, const WorkerChannel& channel) : job_(job), channel_(channel) {}
 
   void FolderVisited() override {
     counter_ = counter_ == kCounterWrap ? 0 : counter_ + 1;
@@ -30,67 +31,52 @@ class ProgressReporter final : public ListingObserver {
       job_.store.Set(kThProgressText, path);
     }
   }
-  bool StopRequested() override { return job_.stopRequested.load(std::memory_order_relaxed); }
+  bool StopRequested() override { return channel_.StopRequested(); }
 
  private:
   FindFilesJob& job_;
+  const WorkerChannel& channel_;
   std::int64_t counter_ = 0;
   std::uint32_t lastTick_ = 0;
 };
 
-void Describe(FindFilesJob& job, const char* why) noexcept {
-  try {
-    job.failure = why;
-  } catch (...) {
-    // No memory for the text: failed alone says it.
+// The completion handshake of the progress protocol, on every path out of the search.
+class FinishedFlag {
+ public:
+  explicit FinishedFlag(TVariableManager& store) noexcept : store_(store) {}
+  ~FinishedFlag() {
+    try {
+      store_.Set(kThFinished, "TRUE");
+    } catch (...) {
+      // Out of memory: the thread's own completion still ends the wait.
+    }
   }
-}
+  FinishedFlag(const FinishedFlag&) = delete;
+  FinishedFlag& operator=(const FinishedFlag&) = delete;
+
+ private:
+  TVariableManager& store_;
+};
 
 }  // namespace
 
-TFindAllFilesThread::TFindAllFilesThread(std::shared_ptr<FindFilesJob> job) : job_(std::move(job)) {}
-
-TFindAllFilesThread::~TFindAllFilesThread() {
-  if (!thread_.joinable()) return;
-  if (job_->completion.Finished()) {
-    thread_.join();
-  } else {
-    thread_.detach();
-  }
-}
+TFindAllFilesThread::TFindAllFilesThread(std::shared_ptr<FindFilesJob> job)
+    : job_(std::move(job)), worker_(job_->host) {}
 
 void TFindAllFilesThread::Start() {
-  thread_ = std::thread([job = job_] { Execute(*job); });
+  worker_.Start([job = job_](WorkerChannel& channel) { Execute(*job, channel); });
 }
 
-void TFindAllFilesThread::RequestStop() noexcept { job_->stopRequested.store(true); }
+WaitResult TFindAllFilesThread::Wait(const CommandContext& command) { return command.WaitForWorker(worker_); }
 
-void TFindAllFilesThread::Abandon() noexcept {
-  job_->stopRequested.store(true);
-  if (thread_.joinable()) thread_.detach();
-}
-
-void TFindAllFilesThread::Execute(FindFilesJob& job) noexcept {
-  try {
-    std::unique_ptr<RedirectionScope> redirection;
-    if (job.suspendRedirection) redirection = job.host.SuspendFileSystemRedirection();
-    ProgressReporter reporter(job);
-    FileListText list;
-    ListFiles(*job.system, job.folder, job.mask, job.options, list, &reporter);
-    job.list = list.Take();
-  } catch (const std::exception& error) {
-    job.failed = true;
-    Describe(job, error.what());
-  } catch (...) {
-    job.failed = true;
-    Describe(job, "the search failed");
-  }
-  try {
-    job.store.Set(kThFinished, "TRUE");
-  } catch (...) {
-    // Out of memory: the completion below still ends the wait.
-  }
-  job.completion.MarkFinished();
+void TFindAllFilesThread::Execute(FindFilesJob& job, WorkerChannel& channel) {
+  const FinishedFlag finished(job.store);
+  std::unique_ptr<RedirectionScope> redirection;
+  if (job.suspendRedirection) redirection = job.host.SuspendFileSystemRedirection();
+  ProgressReporter reporter(job, channel);
+  FileListText list;
+  ListFiles(*job.system, job.folder, job.mask, job.options, list, &reporter);
+  job.list = list.Take();
 }
 
 }  // namespace vantrel::script

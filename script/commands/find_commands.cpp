@@ -1,5 +1,6 @@
 #include "vantrel/script/commands/find_commands.h"
 
+#include <optional>
 #include <string>
 
 #include "vantrel/script/commands/find_all_files_thread.h"
@@ -17,7 +18,8 @@ constexpr std::string_view kCancelContext = "Cancel at Find-Files Time";
 
 // Diagnostic log lines of the family.
 std::string AbandonedLine(const std::string& folder) {
-  return "      Find All Files: the search of " + folder + " did not stop within the grace period and was left running";
+  return "      Find All Files: the search of " + folder +
+         " reported nothing for a watchdog interval after the stop request and was left running";
 }
 std::string RefusedLine(const std::string& path, const std::string& reason) {
   return "      Delete Files Recursive refused \"" + path + "\": " + reason;
@@ -44,16 +46,12 @@ void FindAllFilesCommand(CommandContext& c, const std::shared_ptr<FileSearchSyst
   PublishProgress(store, host.TickCount(), "", 0, 0, -1);
 
   WaitResult wait;
+  std::optional<std::string> failure;
   {
     TFindAllFilesThread thread(job);
     thread.Start();
-    const auto requestStop = [&] {
-      // The reference point of the search's watchdog: the last sign of life before the cancel.
-      store.Set(kLastActiveTick, store.Get(kLastDelegateTick));
-      thread.RequestStop();
-    };
-    wait = c.WaitForWorker(job->completion, requestStop, kStopGracePeriod);
-    if (!wait.finished) thread.Abandon();
+    wait = thread.Wait(c);
+    if (wait.finished) failure = thread.Failure();
   }
 
   if (wait.stopRequested && c.HandleCancellation(kCancelContext)) return;
@@ -61,7 +59,7 @@ void FindAllFilesCommand(CommandContext& c, const std::shared_ptr<FileSearchSyst
     LogLine(AbandonedLine(job->folder));
     return;
   }
-  if (job->failed) throw ScriptError("Find All Files: " + job->failure);
+  if (failure) throw ScriptError("Find All Files: " + (failure->empty() ? std::string("the search failed") : *failure));
   c.SetResult(variable, job->list);
 }
 

@@ -205,7 +205,7 @@ TEST_F(FindCommandsTest, AFailingSearchFailsTheCommand) {
   }
 }
 
-TEST(FindAllFilesGiveUp, ASearchThatDoesNotStopIsLeftRunningWithWhatItOwns) {
+TEST(FindAllFilesGiveUp, ASearchThatStaysSilentAfterTheStopIsLeftRunningWithWhatItOwns) {
   // The abandoned worker still writes to the store and wakes the host after the command: both live
   // for the process, as the engine's do (never destroyed, so not even at exit).
   static TVariableManager& store = *new TVariableManager;
@@ -218,7 +218,8 @@ TEST(FindAllFilesGiveUp, ASearchThatDoesNotStopIsLeftRunningWithWhatItOwns) {
   host.onMessage = [] { store.Set(kIsCancelled, "TRUE"); };
   CapturedLog log;
   {
-    FindCommandRun run({R"(Find All Files|C:\t\*|TRUE|TRUE|FILES)"}, store, host, fs);
+    FindCommandRun run({R"(Find All Files|C:\t\*|TRUE|TRUE|FILES)"}, store, host, fs, {}, false,
+                       std::chrono::milliseconds(100));
     run.Step(0);
   }
   gate->Open();

@@ -1,7 +1,8 @@
 // The command-handler contract: parameter access, results, the abort rules, per-run extensions,
 // worker waits, the command table, and the side effects of Set Variable.
 
-#include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 #include "interpreter_fixture.h"
@@ -163,8 +164,9 @@ TEST_F(Contract, TerminateWithExitCodeRejectsTextThatIsNoNumber) {
   EXPECT_NE(outcome.errorText.find("'soon' is not a valid integer value"), std::string::npos);
 }
 
-// Waiting for a worker: the silent run blocks, the interactive one handles messages; a cancel
-// request reaches the worker once; a worker that ignores it is given up on after the grace time.
+// Waiting for a worker through the command contract: the silent run blocks, the interactive one
+// handles messages; a cancel request reaches the worker; a worker that ignores it and reports
+// nothing is given up on after one watchdog interval (the wait itself is tested in tests/worker).
 struct WaitCase {
   const char* name;
   bool silent;
@@ -177,40 +179,35 @@ class WorkerWait : public InterpreterFixture, public ::testing::WithParamInterfa
 TEST_P(WorkerWait, FinishesOrGivesUp) {
   const WaitCase& c = GetParam();
   environment.silent = c.silent;
+  environment.workerWatchdogInterval = std::chrono::milliseconds(100);
   WaitResult result;
-  int stopRequests = 0;
+  std::shared_ptr<WorkerChannel> channel;
   commands.Register("Work", [&](CommandContext& command) {
     if (c.cancel) command.Store().Set("ZEPH_IsCancelled", "TRUE");
-    auto completion = std::make_shared<WorkerCompletion>(command.Host());
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    std::thread worker([completion, stop, workerStops = c.workerStops] {
+    WorkerThread worker(command.Host());
+    channel = worker.Channel();
+    worker.Start([workerStops = c.workerStops](WorkerChannel& self) {
       const auto start = std::chrono::steady_clock::now();
       while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(workerStops ? 300 : 800)) {
-        if (workerStops && stop->load()) break;
+        if (workerStops && self.StopRequested()) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
-      completion->MarkFinished();
     });
-    result = command.WaitForWorker(
-        *completion,
-        [&] {
-          ++stopRequests;
-          stop->store(true);
-        },
-        std::chrono::milliseconds(200));
-    worker.join();
+    result = command.WaitForWorker(worker);
   });
   Run({"Work"});
   EXPECT_EQ(result.stopRequested, c.cancel);
-  EXPECT_EQ(stopRequests, c.cancel ? 1 : 0);
+  EXPECT_EQ(channel->StopRequested(), c.cancel);
   EXPECT_EQ(result.finished, !c.cancel || c.workerStops);
   EXPECT_EQ(host.handleOneMessageCalls > 0, !c.silent);
+  // A worker given up on runs on; it ends before the test does.
+  while (!channel->Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WorkerWait,
                          ::testing::Values(WaitCase{"Silent", true, false, true}, WaitCase{"Interactive", false, false, true},
                                            WaitCase{"CancelledWorkerStops", false, true, true},
-                                           WaitCase{"CancelledWorkerHangs", true, true, false}),
+                                           WaitCase{"CancelledWorkerStaysSilent", true, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

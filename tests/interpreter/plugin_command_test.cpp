@@ -3,8 +3,10 @@
 // it, progress, cancellation, and missing libraries.
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "interpreter_fixture.h"
@@ -59,6 +61,10 @@ int32_t VANTREL_PLUGIN_CALL NoTerminator(intptr_t, const char*, const char*, Van
   if (result == nullptr) return 3;
   std::memcpy(result, "A,1X", 4);
   return 3;
+}
+
+int32_t VANTREL_PLUGIN_CALL Throws(intptr_t, const char*, const char*, VantrelPluginProgress, intptr_t, char*) {
+  throw std::runtime_error("the plug-in ran out of memory");
 }
 
 std::vector<std::string> WithPairs(std::vector<std::string> items, const std::map<std::string, std::string>& set,
@@ -193,6 +199,7 @@ TEST_F(Plugin, BrokenProtocolCountsAsFailureAndChangesNothing) {
   } cases[] = {
       {"Failing", &Failing},         {"NegativeLength", &NegativeLength}, {"HugeLength", &HugeLength},
       {"ChangesItsMind", &ChangesItsMind}, {"Overruns", &Overruns},           {"NoTerminator", &NoTerminator},
+      {"Throws", &Throws},
   };
   for (const auto& c : cases) {
     FakeRunHost local;
@@ -284,63 +291,83 @@ INSTANTIATE_TEST_SUITE_P(Rules, PluginCancel,
                                            CancelCase{"GoOnSilent", true, "FALSE", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A plug-in that ignores the stop request is left running after the grace period. The run's host
-// and store outlive the test, as the process-wide ones outlive a real run.
+// A plug-in that ignores the stop request but keeps reporting is waited for, however many watchdog
+// intervals it takes, and its result is taken.
+TEST_F(Plugin, ThatKeepsReportingAfterTheStopIsWaitedFor) {
+  environment.silent = true;
+  environment.workerWatchdogInterval = std::chrono::milliseconds(50);
+  host.AddPlugin("C:\\temp\\oru1\\tool.dll", &Trampoline);
+  gBody = [](const std::vector<std::string>& variables, const std::string&, VantrelPluginProgress progress) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < until) {
+      progress(50, "finishing the current file");
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ToCommaText(WithPairs(variables, {{"DONE", "yes"}}));
+  };
+  const RunOutcome outcome = RunTool({"Set Variable|ABORTONERROR|FALSE", "Set Variable|ABORT|TRUE"}, "Tool|x|tool.dll",
+                                     {"Set Variable|AFTER|ran"});
+  EXPECT_EQ(outcome.end, RunEnd::kCompleted);
+  ExpectVariables({{"DONE", "yes"}, {"AFTER", "ran"}, {"ABORTEDONERROR", "TRUE"}});
+}
+
+// A plug-in that ignores the stop request and then reports nothing is given up on after one
+// watchdog interval and left running. The run's host and store outlive the test, as the
+// process-wide ones outlive a real run.
 std::atomic<bool> gRelease{false};
 std::atomic<bool> gReturned{false};
 std::atomic<bool> gNextCallRunning{false};
-std::atomic<int> gGoOnWhileNextRan{0};
+std::atomic<int> gLateAnswer{-1};
 
-int32_t VANTREL_PLUGIN_CALL Hangs(intptr_t, const char* variables, const char*, VantrelPluginProgress progress, intptr_t,
+int32_t VANTREL_PLUGIN_CALL Hangs(intptr_t, const char*, const char*, VantrelPluginProgress progress, intptr_t,
                                   char* result) {
   if (result != nullptr) return 0;
-  while (!gRelease.load()) {
-    if (progress(1, "stuck") != 0 && gNextCallRunning.load()) ++gGoOnWhileNextRan;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  while (progress(1, "working") != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Stuck from here on, until the next plug-in call runs: then one more report.
+  while (!gNextCallRunning.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  gLateAnswer.store(progress(1, "still stuck"));
+  while (!gRelease.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   gReturned.store(true);
   return -1;
 }
 
 // The next plug-in call, made while the one given up on still reports.
-int32_t VANTREL_PLUGIN_CALL TakesAWhile(intptr_t, const char*, const char*, VantrelPluginProgress, intptr_t,
-                                        char* result) {
+int32_t VANTREL_PLUGIN_CALL WaitsForTheLateReport(intptr_t, const char*, const char*, VantrelPluginProgress,
+                                                  intptr_t, char* result) {
   if (result != nullptr) {
     *result = '\0';
     return 0;
   }
   gNextCallRunning.store(true);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (int i = 0; i < 5000 && gLateAnswer.load() == -1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   gNextCallRunning.store(false);
   return 0;
 }
 
-TEST(PluginHang, IsGivenUpOnAfterTheGracePeriod) {
+TEST(PluginHang, IsGivenUpOnAfterOneSilentWatchdogInterval) {
   // Never destroyed, not even at exit, while the left thread may still use them.
   static FakeRunHost& host = *new FakeRunHost;
   static TVariableManager& store = *new TVariableManager;
   host.AddFolder("C:\\media\\");
   host.AddPlugin("C:\\temp\\oru1\\tool.dll", &Hangs);
-  host.AddPlugin("C:\\temp\\oru1\\next.dll", &TakesAWhile);
+  host.AddPlugin("C:\\temp\\oru1\\next.dll", &WaitsForTheLateReport);
   CommandTable commands;
   RegisterInterpreterCommands(commands);
   RunEnvironment environment;
   environment.supportFolder = "C:\\temp\\oru1\\";
   environment.launcherFolder = "C:\\media\\";
   environment.silent = true;
+  environment.workerWatchdogInterval = std::chrono::milliseconds(100);
   CompiledScript script = MakeScript({"Set Variable|ABORTONERROR|FALSE", "Set Variable|ABORT|TRUE", "Tool|x|tool.dll",
                                       "Set Variable|ABORT|FALSE", "Tool|x|next.dll", "Set Variable|AFTER|ran"});
   script.pluginNames = {"Tool"};
-  const auto start = std::chrono::steady_clock::now();
   const RunOutcome outcome = RunScript(script, store, host, commands, environment);
-  const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(outcome.end, RunEnd::kCompleted);
   EXPECT_EQ(store.Get("AFTER"), "ran");
   EXPECT_EQ(store.Get("ABORTEDONERROR"), "TRUE");
-  EXPECT_GE(waited, kStopGracePeriod);
   EXPECT_FALSE(gReturned.load());
-  // Its reports still reach its own call, which answers stop, not the next call.
-  EXPECT_EQ(gGoOnWhileNextRan.load(), 0);
+  // Its report went to its own call, which answers stop, not to the next call.
+  EXPECT_EQ(gLateAnswer.load(), 0);
   gRelease.store(true);
   while (!gReturned.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   // Let the left thread finish freeing the library before the test program goes on.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "vantrel/script/command_context.h"
 #include "vantrel/script/mscriptexec.h"
@@ -116,19 +117,35 @@ TEST_F(PluginLibrary, CancelUnderAbortOnErrorEndsTheRun) {
   EXPECT_FALSE(store.Exists("AFTER"));
 }
 
-// The left thread keeps the library loaded and the host in use until it returns; both outlive the
-// test (the host is the fixture's, and the test waits for the thread's end below).
-TEST_F(PluginLibrary, PluginThatWillNotStopIsLeftBehind) {
+// A plug-in that ignores the stop request but keeps reporting is waited for through many watchdog
+// intervals, and its result is taken.
+TEST_F(PluginLibrary, PluginThatKeepsReportingAfterTheStopIsWaitedFor) {
+  environment.workerWatchdogInterval = std::chrono::milliseconds(300);
   const auto start = std::chrono::steady_clock::now();
   const RunOutcome outcome =
-      Run({{"Set Variable", "ABORTONERROR", "FALSE"}, {"Set Variable", "ABORT", "TRUE"}}, "ignore-stop 8; set LATE=1");
+      Run({{"Set Variable", "ABORTONERROR", "FALSE"}, {"Set Variable", "ABORT", "TRUE"}}, "ignore-stop 2; set LATE=1");
+  EXPECT_EQ(outcome.end, RunEnd::kCompleted);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(store.Get("LATE"), "1");
+  EXPECT_EQ(store.Get("ABORTEDONERROR"), "TRUE");
+  EXPECT_EQ(store.Get("AFTER"), "ran");
+}
+
+// One that reports nothing after the stop request is left behind after one watchdog interval. The
+// left thread keeps the library loaded and the host in use until it returns; both outlive the test
+// (the host is the fixture's, and the test waits for the thread's end below).
+TEST_F(PluginLibrary, PluginThatGoesQuietAfterTheStopIsLeftBehind) {
+  environment.workerWatchdogInterval = std::chrono::milliseconds(500);
+  const auto start = std::chrono::steady_clock::now();
+  const RunOutcome outcome =
+      Run({{"Set Variable", "ABORTONERROR", "FALSE"}, {"Set Variable", "ABORT", "TRUE"}}, "quiet 4; set LATE=1");
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(outcome.end, RunEnd::kCompleted);
-  EXPECT_GE(waited, kStopGracePeriod);
-  EXPECT_LT(waited, std::chrono::seconds(8));
+  EXPECT_GE(waited, std::chrono::milliseconds(500));
+  EXPECT_LT(waited, std::chrono::seconds(3));
   EXPECT_EQ(store.Get("AFTER"), "ran");
   EXPECT_FALSE(store.Exists("LATE"));
-  std::this_thread::sleep_for(std::chrono::seconds(9) - waited);
+  std::this_thread::sleep_for(std::chrono::seconds(5) - waited);
 }
 
 TEST_F(PluginLibrary, MissingLibraryIsSkipped) {

@@ -7,7 +7,8 @@
 //   dump VAR           writes every variable as NAME=VALUE lines (CR LF) to the file named by the
 //                      value of VAR
 //   hang               reports progress until the engine says stop, then sets PLUGIN_STOPPED=TRUE
-//   ignore-stop S      keeps working for S seconds whatever the engine says
+//   ignore-stop S      keeps working for S seconds whatever the engine says, reporting progress
+//   quiet S            keeps working for S seconds whatever the engine says, reporting nothing
 //   fail               the call fails (-1)
 //   empty              the result text is empty
 //   garbage            the result text is not comma text
@@ -110,6 +111,8 @@ int32_t Work(const char* variables, const char* arguments, VantrelPluginProgress
         progress(50, "busy");
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
+    } else if (verb == "quiet") {
+      std::this_thread::sleep_for(std::chrono::seconds(std::atoi(operand.c_str())));
     } else if (verb == "fail") {
       return -1;
     } else if (verb == "empty") {

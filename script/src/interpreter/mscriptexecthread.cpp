@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "vantrel/script/command_context.h"
 #include "vantrel/script/progress_protocol.h"
 #include "vantrel/script/variable_manager.h"
 
@@ -42,7 +43,7 @@ std::int32_t Report(PluginCall& call, std::int32_t percent, const char* text) no
   } catch (...) {
     // Out of memory while publishing: the report is lost, the call goes on.
   }
-  return call.stopRequested.load() ? 0 : 1;
+  return call.channel->StopRequested() ? 0 : 1;
 }
 
 std::int32_t VANTREL_PLUGIN_CALL ProgressCallback(std::int32_t percent, const char* text) noexcept {
@@ -55,83 +56,81 @@ std::int32_t VANTREL_PLUGIN_CALL ProgressCallback(std::int32_t percent, const ch
   return call ? Report(*call, percent, text) : 0;
 }
 
+// The plug-in runs on this thread, so reports from it find their call here.
+class CallOfThisThread {
+ public:
+  explicit CallOfThisThread(PluginCall& call) noexcept { tCallOfThisThread = &call; }
+  ~CallOfThisThread() { tCallOfThisThread = nullptr; }
+  CallOfThisThread(const CallOfThisThread&) = delete;
+  CallOfThisThread& operator=(const CallOfThisThread&) = delete;
+};
+
 }  // namespace
 
-TScriptThread::TScriptThread(std::shared_ptr<PluginCall> call) : call_(std::move(call)) {}
-
-TScriptThread::~TScriptThread() {
-  ClearActive(call_.get());
-  if (!thread_.joinable()) return;
-  if (call_->completion.Finished()) {
-    thread_.join();
-  } else {
-    thread_.detach();
-  }
+TScriptThread::TScriptThread(std::shared_ptr<PluginCall> call) : call_(std::move(call)), worker_(call_->host) {
+  call_->channel = worker_.Channel();
 }
+
+TScriptThread::~TScriptThread() { ClearActive(call_.get()); }
 
 void TScriptThread::Start() {
   SetActive(call_);
-  thread_ = std::thread([call = call_] { Execute(*call); });
+  worker_.Start([call = call_](WorkerChannel&) { Execute(*call); });
 }
 
-void TScriptThread::RequestStop() noexcept { call_->stopRequested.store(true); }
-
-void TScriptThread::Abandon() noexcept {
-  call_->stopRequested.store(true);
-  ClearActive(call_.get());
-  if (thread_.joinable()) thread_.detach();
-}
-
-void TScriptThread::Execute(PluginCall& call) noexcept {
-  tCallOfThisThread = &call;
-  try {
-    const auto fail = [&](std::string why) {
-      call.succeeded = false;
-      call.failure = std::move(why);
-    };
-    // Redirection is a setting of each thread: the plug-in runs on this one.
-    const auto redirection = call.host.SuspendFileSystemRedirection();
-    std::unique_ptr<PluginLibrary> library = call.host.LoadPluginLibrary(call.libraryPath);
-    const VantrelRunTimeExecute run = library ? library->RunTimeExecute() : nullptr;
-    if (!library) {
-      fail("cannot load " + call.libraryPath);
-    } else if (run == nullptr) {
-      fail(call.libraryPath + " has no export " VANTREL_PLUGIN_EXPORT_NAME);
-    } else {
-      const auto context = reinterpret_cast<std::intptr_t>(&call);
-      const std::int32_t length =
-          run(call.window, call.variables.c_str(), call.arguments.c_str(), &ProgressCallback, context, nullptr);
-      if (length < 0 || length > VANTREL_PLUGIN_MAX_RESULT) {
-        fail("the first call returned " + std::to_string(length));
-      } else {
-        const auto announced = static_cast<std::size_t>(length);
-        std::vector<char> buffer(announced + 1 + kGuardBytes, kGuardByte);
-        const std::int32_t written =
-            run(call.window, call.variables.c_str(), call.arguments.c_str(), &ProgressCallback, context, buffer.data());
-        const char* end = static_cast<const char*>(std::memchr(buffer.data(), '\0', announced + 1));
-        const bool guardIntact =
-            std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(announced + 1), buffer.end(),
-                        [](char c) { return c == kGuardByte; });
-        if (written != length) {
-          fail("the second call returned " + std::to_string(written) + " after announcing " + std::to_string(length));
-        } else if (end == nullptr || !guardIntact) {
-          fail("the result overran its announced length of " + std::to_string(length));
-        } else {
-          call.result.assign(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
-          call.succeeded = true;
-        }
-      }
+WaitResult TScriptThread::Wait(const CommandContext& command) {
+  const WaitResult wait = command.WaitForWorker(worker_);
+  if (wait.finished) {
+    if (auto failure = worker_.Failure()) {
+      call_->succeeded = false;
+      call_->failure = std::move(*failure);
     }
-    library.reset();
-  } catch (const std::exception& error) {
-    call.succeeded = false;
-    call.failure = error.what();
-  } catch (...) {
-    call.succeeded = false;
-    call.failure = "the plug-in raised an exception";
+  } else {
+    ClearActive(call_.get());
   }
-  tCallOfThisThread = nullptr;
-  call.completion.MarkFinished();
+  return wait;
+}
+
+void TScriptThread::Execute(PluginCall& call) {
+  const CallOfThisThread thisThread(call);
+  const auto fail = [&](std::string why) {
+    call.succeeded = false;
+    call.failure = std::move(why);
+  };
+  // Redirection is a setting of each thread: the plug-in runs on this one.
+  const auto redirection = call.host.SuspendFileSystemRedirection();
+  std::unique_ptr<PluginLibrary> library = call.host.LoadPluginLibrary(call.libraryPath);
+  const VantrelRunTimeExecute run = library ? library->RunTimeExecute() : nullptr;
+  if (!library) {
+    fail("cannot load " + call.libraryPath);
+    return;
+  }
+  if (run == nullptr) {
+    fail(call.libraryPath + " has no export " VANTREL_PLUGIN_EXPORT_NAME);
+    return;
+  }
+  const auto context = reinterpret_cast<std::intptr_t>(&call);
+  const std::int32_t length =
+      run(call.window, call.variables.c_str(), call.arguments.c_str(), &ProgressCallback, context, nullptr);
+  if (length < 0 || length > VANTREL_PLUGIN_MAX_RESULT) {
+    fail("the first call returned " + std::to_string(length));
+    return;
+  }
+  const auto announced = static_cast<std::size_t>(length);
+  std::vector<char> buffer(announced + 1 + kGuardBytes, kGuardByte);
+  const std::int32_t written =
+      run(call.window, call.variables.c_str(), call.arguments.c_str(), &ProgressCallback, context, buffer.data());
+  const char* end = static_cast<const char*>(std::memchr(buffer.data(), '\0', announced + 1));
+  const bool guardIntact = std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(announced + 1), buffer.end(),
+                                       [](char c) { return c == kGuardByte; });
+  if (written != length) {
+    fail("the second call returned " + std::to_string(written) + " after announcing " + std::to_string(length));
+  } else if (end == nullptr || !guardIntact) {
+    fail("the result overran its announced length of " + std::to_string(length));
+  } else {
+    call.result.assign(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    call.succeeded = true;
+  }
 }
 
 }  // namespace vantrel::script

@@ -94,31 +94,29 @@ void RunPluginCommand(ScriptRun& run, std::size_t index) {
   {
     TScriptThread thread(call);
     thread.Start();
-    wait = command.WaitForWorker(call->completion, [&thread] { thread.RequestStop(); }, kStopGracePeriod);
-    if (!wait.finished) thread.Abandon();
+    wait = thread.Wait(command);
   }
 
   if (wait.stopRequested && command.HandleCancellation(kCancelContext)) return;
 
+  // A call given up on still runs and writes its own results: only a finished one is read.
   std::vector<std::string> result;
-  bool usable = false;
-  if (wait.finished && call->succeeded) {
-    if (call->result.empty()) {
-      if (command.AbortOnError()) throw ScriptError(run.Message(kMsgGeneralSetupFailure));
-      return;
-    }
-    if (auto items = TryParseCommaText(call->result); items && items->size() % 2 == 0) {
-      result = std::move(*items);
-      usable = true;
-    } else {
-      call->failure = "the result is not a list of name, value pairs";
-    }
-  } else if (!wait.finished) {
-    call->failure = "the plug-in did not stop within the grace period and was left running";
+  std::string failure;
+  if (!wait.finished) {
+    failure = "the plug-in reported nothing for a watchdog interval after the stop request and was left running";
+  } else if (!call->succeeded) {
+    failure = call->failure.empty() ? "the call failed" : call->failure;
+  } else if (call->result.empty()) {
+    if (command.AbortOnError()) throw ScriptError(run.Message(kMsgGeneralSetupFailure));
+    return;
+  } else if (auto items = TryParseCommaText(call->result); items && items->size() % 2 == 0) {
+    result = std::move(*items);
+  } else {
+    failure = "the result is not a list of name, value pairs";
   }
-  if (!usable) {
+  if (!failure.empty()) {
     // A failed call hands back the variables as they were.
-    LogLine("      plug-in call failed: " + call->failure);
+    LogLine("      plug-in call failed: " + failure);
     return;
   }
   TakeBack(command, handedOver, result);

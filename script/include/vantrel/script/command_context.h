@@ -25,15 +25,13 @@
 //   shows the run-time error message with the command's source line and ends the run;
 // - may ask the run to end after it returns (EndScript).
 //
-// Handlers run on the main thread. Long work goes to one worker thread that the handler waits
-// for with WaitForWorker (worker_wait.h).
+// Handlers run on the main thread. Long work goes to one worker thread (WorkerThread,
+// worker_thread.h) that the handler waits for with WaitForWorker.
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -44,7 +42,7 @@
 #include "vantrel/script/run_extensions.h"
 #include "vantrel/script/run_host.h"
 #include "vantrel/script/variable_manager.h"
-#include "vantrel/script/worker_wait.h"
+#include "vantrel/script/worker_thread.h"
 
 namespace vantrel::script {
 
@@ -213,10 +211,10 @@ class CommandContext {
   int ShowMessage(std::string_view text, unsigned style) const { return run_.ShowMessage(text, style); }
   std::string Message(std::size_t slot) const { return run_.Message(slot); }
 
-  WaitResult WaitForWorker(WorkerCompletion& completion, const std::function<void()>& requestStop,
-                           std::optional<std::chrono::milliseconds> giveUpAfterStop = std::nullopt) const {
-    return script::WaitForWorker(run_, completion, requestStop, giveUpAfterStop);
-  }
+  // Waits for the started worker on the main thread: passes the user's cancel on, serves the
+  // worker's synchronised calls and gives up on a worker that stays silent after the stop request
+  // (worker_thread.h).
+  WaitResult WaitForWorker(WorkerThread& worker) const { return worker.Wait(run_); }
 
  private:
   ScriptRun& run_;

@@ -4,6 +4,7 @@
 // subsystem joins by filling in its own members (see the registration functions of each
 // subsystem) and the interpreter does not change.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,10 @@
 namespace vantrel::script {
 
 class ScriptRun;
+
+// The watchdog interval of the hidden main window: how long a worker asked to stop may stay silent
+// (publish no progress) before the wait gives up on it.
+inline constexpr std::chrono::milliseconds kWorkerWatchdogInterval{5000};
 
 // Folders end with a backslash.
 struct RunEnvironment {
@@ -33,6 +38,8 @@ struct RunEnvironment {
   std::string wrapperPath;            // /m=, as given
   std::vector<std::string> overrides; // NAME, VALUE, NAME, VALUE, ... in argument order
   bool silent = false;                // /s or /qn
+  // kWorkerWatchdogInterval; tests shorten it.
+  std::chrono::milliseconds workerWatchdogInterval = kWorkerWatchdogInterval;
 };
 
 struct RunHooks {
