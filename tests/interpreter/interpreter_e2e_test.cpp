@@ -219,7 +219,9 @@ TEST(InterpreterEndToEnd, RejectedScriptsEndWith314) {
     const fs::path project = WriteProject(scratch / "project", std::string("title: Rejected\n") + c.commands +
                                                                   "command: Terminate with Exit Code\n| 3\n",
                                           {{"payload/readme.txt", "x"}});
-    const fs::path setup = BuildSetupFolder(project, scratch / "setup", {.checkScript = false});
+    BuildInputs unchecked;
+    unchecked.checkScript = false;
+    const fs::path setup = BuildSetupFolder(project, scratch / "setup", unchecked);
     const fs::path log = scratch / "log.txt";
     const RunResult run = RunProgram(setup, {"/s", "/l=" + log.string()});
     EXPECT_EQ(run.exitCode, 314u) << c.rule;
