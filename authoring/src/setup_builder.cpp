@@ -6,6 +6,7 @@
 
 #include "file_io.h"
 #include "payload_archive.h"
+#include "vantrel/authoring/script_check.h"
 #include "vantrel/authoring/setup_reader.h"
 #include "vantrel/authoring/source_compiler.h"
 #include "vantrel/script/ascii.h"
@@ -181,7 +182,15 @@ BuildResult Build(const BuildOptions& options) {
   } catch (const SourceError& e) {
     throw SourceError(sourcePath.string(), e.Line(), e.Message());
   }
-  for (auto& w : compiled.warnings) w.file = sourcePath.string();
+  std::vector<SourceWarning> warnings;
+  const auto warn = [&](SourceWarning warning) {
+    if (options.onWarning) options.onWarning(warning);
+    warnings.push_back(std::move(warning));
+  };
+  for (auto& w : compiled.warnings) {
+    w.file = sourcePath.string();
+    warn(std::move(w));
+  }
 
   const fs::path payloadFolder = projectFolder / "payload";
   if (!fs::is_directory(payloadFolder)) {
@@ -194,6 +203,15 @@ BuildResult Build(const BuildOptions& options) {
   } catch (const script::ScriptFormatError& e) {
     throw SourceError(sourcePath.string(), 0, e.what());
   }
+  // Checked on the script read back from its bytes: what the engine will see, not what the
+  // builder meant to write.
+  const script::CompiledScript written = script::ReadCompiledScript(scriptBytes);
+  for (SourceWarning& w : UnknownCommandWarnings(written, sourcePath.string())) {
+    if (options.strict) throw SourceError(w.file, w.line, w.message);
+    warn(std::move(w));
+  }
+  if (options.checkScript) CheckCompilationPass(written, sourcePath.string());
+
   const std::string setupExe = AppendToImage(options.stub, "stub", scriptBytes);
 
   std::string archiveLibrary;
@@ -225,7 +243,7 @@ BuildResult Build(const BuildOptions& options) {
   }
 
   Commit(built, output);
-  return BuildResult{output / (options.baseName + ".exe"), std::move(compiled.warnings)};
+  return BuildResult{output / (options.baseName + ".exe"), std::move(warnings)};
 }
 
 }  // namespace

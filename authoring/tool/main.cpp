@@ -28,6 +28,9 @@ constexpr std::string_view kUsage =
     "  --stub FILE               launcher executable (default: setup.exe beside vantrel-build)\n"
     "  --archive-library FILE    archive library shipped as oru.lib (default: oru.lib beside\n"
     "                            vantrel-build)\n"
+    "  --strict                  command names the engine does not know are errors\n"
+    "  --no-check                build a script the engine's compilation pass rejects (a setup\n"
+    "                            that ends with exit code 314 on every run)\n"
     "  --dump SETUP.EXE          print the script of a built setup as source\n"
     "  -h, --help                show this text\n";
 
@@ -46,6 +49,8 @@ struct Arguments {
   std::optional<fs::path> project, output, stub, archiveLibrary, dump;
   std::string baseName = "setup";
   bool help = false;
+  bool strict = false;
+  bool noCheck = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -78,6 +83,9 @@ Arguments Parse(int argc, char** argv) {
       a.stub = value();
     } else if (arg == "--archive-library") {
       a.archiveLibrary = value();
+    } else if (arg == "--strict" || arg == "--no-check") {
+      if (inlineValue) throw UsageError(arg + " takes no value");
+      (arg == "--strict" ? a.strict : a.noCheck) = true;
     } else if (arg == "--dump") {
       a.dump = value();
     } else if (arg.starts_with("-") && arg != "-") {
@@ -90,7 +98,7 @@ Arguments Parse(int argc, char** argv) {
   }
   if (a.help) return a;
   if (a.dump) {
-    if (a.project || a.output) throw UsageError("--dump takes only the setup executable");
+    if (a.project || a.output || a.strict || a.noCheck) throw UsageError("--dump takes only the setup executable");
     return a;
   }
   if (!a.project) throw UsageError("no project given");
@@ -124,8 +132,10 @@ int main(int argc, char** argv) {
     options.stub = args.stub.value_or(programFolder / "setup.exe");
     options.archiveLibrary = args.archiveLibrary.value_or(programFolder / "oru.lib");
     options.baseName = args.baseName;
+    options.strict = args.strict;
+    options.checkScript = !args.noCheck;
+    options.onWarning = [](const SourceWarning& w) { std::cerr << w.ToString() << '\n'; };
     const BuildResult result = BuildSetup(options);
-    for (const auto& w : result.warnings) std::cerr << w.ToString() << '\n';
     std::cout << "built " << result.setupExe.string() << '\n';
     return 0;
   } catch (const SourceError& e) {

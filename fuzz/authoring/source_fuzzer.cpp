@@ -3,6 +3,7 @@
 //     accepts, which prints to a source that compiles back to the same script;
 //   - as a compiled payload: every script the writer accepts prints to a source that compiles back
 //     to the same script (what vantrel-build --dump promises).
+// Both scripts also go through the build-time script checks, which report only SourceError.
 // Any other exception escapes and is reported as a crash.
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "vantrel/authoring/script_check.h"
 #include "vantrel/authoring/source_compiler.h"
 #include "vantrel/authoring/source_printer.h"
 
@@ -28,6 +30,15 @@ void CheckPrintsBack(const script::CompiledScript& s) {
   Require(authoring::SameContent(back.script, s));
 }
 
+// Source map entries come from the input: any text must place a command or fall back.
+void CheckScript(const script::CompiledScript& s) {
+  (void)authoring::UnknownCommandWarnings(s, "dir/fuzz.vsc");
+  try {
+    authoring::CheckCompilationPass(s, "dir/fuzz.vsc");
+  } catch (const authoring::SourceError&) {
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -37,11 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto compiled = authoring::CompileSourceText(text, "fuzz.vsc");
     (void)script::WriteCompiledScript(compiled.script);  // must not throw: the compiler checked it
     CheckPrintsBack(compiled.script);
+    CheckScript(compiled.script);
   } catch (const authoring::SourceError&) {
     // Rejected input; only its own compile may fail this way, not the printed source.
   }
 
   const script::CompiledScript payload = script::ReadCompiledScript(text);
+  CheckScript(payload);
   bool writable = true;
   try {
     (void)script::WriteCompiledScript(payload);

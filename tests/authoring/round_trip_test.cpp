@@ -118,7 +118,11 @@ TEST(RoundTrip, EverySectionSurvivesSourceSetupSource) {
   std::filesystem::create_directories(temp.Path() / "project" / "payload");
   testing::WriteFile(temp.Path() / "stub.exe", testing::FakePeImage());
   testing::WriteFile(temp.Path() / "oru.lib", "library");
-  BuildSetup({temp.Path() / "project", temp.Path() / "out", temp.Path() / "stub.exe", temp.Path() / "oru.lib"});
+  BuildOptions options{temp.Path() / "project", temp.Path() / "out", temp.Path() / "stub.exe", temp.Path() / "oru.lib"};
+  // The script shows the format, not a run: its last End is active (only "C" disables) and closes
+  // no block, which the compilation pass would refuse.
+  options.checkScript = false;
+  BuildSetup(options);
   const CompiledScript fromSetup = ReadSetupScript(temp.Path() / "out" / "setup.exe");
   ASSERT_TRUE(SameContent(fromSetup, original));
 

@@ -215,9 +215,13 @@ TEST(InterpreterEndToEnd, RejectedScriptsEndWith314) {
   };
   for (const auto& c : cases) {
     ScratchFolder scratch("rejected");
-    const fs::path setup = BuildWithPlugin(scratch, std::string("title: Rejected\n") + c.commands +
-                                                        "command: Terminate with Exit Code\n| 3\n",
-                                           {{"payload/readme.txt", "x"}});
+    // The builder would refuse these scripts: built unchecked, as a setup made elsewhere could be.
+    const fs::path project = WriteProject(scratch / "project", std::string("title: Rejected\n") + c.commands +
+                                                                  "command: Terminate with Exit Code\n| 3\n",
+                                          {{"payload/readme.txt", "x"}});
+    BuildInputs unchecked;
+    unchecked.checkScript = false;
+    const fs::path setup = BuildSetupFolder(project, scratch / "setup", unchecked);
     const fs::path log = scratch / "log.txt";
     const RunResult run = RunProgram(setup, {"/s", "/l=" + log.string()});
     EXPECT_EQ(run.exitCode, 314u) << c.rule;

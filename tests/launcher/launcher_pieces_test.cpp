@@ -8,11 +8,13 @@
 #include "launcher_test_support.h"
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/launcher/appended_data.h"
+#include "vantrel/launcher/interpreter_engine.h"
 #include "vantrel/launcher/language.h"
 #include "vantrel/launcher/log_file.h"
 #include "vantrel/launcher/message_table.h"
 #include "vantrel/launcher/support_folder.h"
 #include "vantrel/platform/win32_error.h"
+#include "vantrel/script/command_names.h"
 #include "vantrel/script/pe_overlay.h"
 
 namespace vantrel::launcher {
@@ -190,6 +192,19 @@ TEST(Language, AppendedMessageFileIsStagedAndRemoved) {
   EXPECT_EQ(Message(2), "");
   EXPECT_FALSE(fs::exists(temp + "lang.loc"));
   ResetProcessMessages();
+}
+
+// --- command names ----------------------------------------------------------------------------
+
+// Every command the shipped engine has a handler for is a name the setup builder knows.
+TEST(EngineCommands, EveryRegisteredNameIsKnownToTheBuilder) {
+  script::CommandTable table;
+  RegisterEngineCommands(table);
+  std::vector<std::string_view> registered;
+  for (const std::string_view name : script::KnownCommandNames()) {
+    if (table.Find(name) != nullptr) registered.push_back(name);
+  }
+  EXPECT_EQ(registered.size(), table.Size()) << ::testing::PrintToString(registered);
 }
 
 }  // namespace

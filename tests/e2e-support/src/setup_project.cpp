@@ -18,6 +18,7 @@ fs::path BuildSetupFolder(const fs::path& project, const fs::path& output, const
   options.stub = inputs.stub.empty() ? BinFolder() / "setup.exe" : inputs.stub;
   options.archiveLibrary = inputs.archiveLibrary.empty() ? BinFolder() / "oru.lib" : inputs.archiveLibrary;
   options.baseName = inputs.baseName;
+  options.checkScript = inputs.checkScript;
   return authoring::BuildSetup(options).setupExe;
 }
 

@@ -14,6 +14,7 @@
 // the new one is complete.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,14 +30,23 @@ struct BuildOptions {
   std::filesystem::path stub;            // launcher executable without appended data
   std::filesystem::path archiveLibrary;  // the archive library shipped as "oru.lib"
   std::string baseName = "setup";
+  // Run the engine's compilation pass over the script (script_check.h). Off only for setups that
+  // are meant to be rejected at run time.
+  bool checkScript = true;
+  // Command names the engine does not know are errors, not warnings.
+  bool strict = false;
+  // Told of each warning when it is found, so that warnings still reach the author when a later
+  // fault ends the build.
+  std::function<void(const SourceWarning&)> onWarning = nullptr;
 };
 
 struct BuildResult {
   std::filesystem::path setupExe;
-  std::vector<SourceWarning> warnings;
+  std::vector<SourceWarning> warnings;  // every warning, also given to onWarning
 };
 
-// Throws SourceError for faults in the project, BuildError for everything else.
+// Throws SourceError for faults in the project (the script checks of script_check.h included),
+// BuildError for everything else.
 BuildResult BuildSetup(const BuildOptions& options);
 
 // The script source of a project given as its folder (the one *.vsc file in it) or as the file.

@@ -63,6 +63,8 @@ struct BuildInputs {
   fs::path stub;            // empty: BinFolder() / "setup.exe"
   fs::path archiveLibrary;  // empty: BinFolder() / "oru.lib"
   std::string baseName = "setup";
+  // Off for a script the engine must reject at run time: the builder refuses it otherwise.
+  bool checkScript = true;
 };
 
 // Builds the setup folder with the builder library; returns the path of <baseName>.exe. Throws
