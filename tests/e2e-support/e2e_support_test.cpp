@@ -63,7 +63,7 @@ TEST(E2eRun, TimeLimitEndsTheRun) {
   ScratchFolder scratch("timeout");
   const fs::path setup = BuildStandInSetup(scratch, "title: x\n");
   const auto start = std::chrono::steady_clock::now();
-  const RunResult run = RunProgram(setup, {"sleep"}, {std::chrono::milliseconds(1500)});
+  const RunResult run = RunProgram(setup, {"sleep"}, {std::chrono::milliseconds(1500), {}});
   EXPECT_TRUE(run.timedOut);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   // The killed program no longer holds its file.

@@ -278,7 +278,7 @@ TEST(InterpreterEndToEnd, SilentRuntimeErrorShowsNothing) {
   ScratchFolder scratch("runtime-error-silent");
   const fs::path setup = BuildWithPlugin(scratch, "title: T\ncommand: Terminate with Exit Code\n| soon\n",
                                          {{"payload/readme.txt", "x"}});
-  const RunResult run = RunProgram(setup, {"/s"}, {std::chrono::seconds(30)});
+  const RunResult run = RunProgram(setup, {"/s"}, {std::chrono::seconds(30), {}});
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 0u);
 }

@@ -101,7 +101,7 @@ TEST(PluginEndToEnd, MissingLibraryIsSkippedQuietlyInSilentRuns) {
   ScratchFolder scratch("missing-silent");
   const fs::path setup = BuildWithPlugin(scratch, PluginScript("set KEEP=changed", "", "no_such_plugin.dll"));
   const fs::path dump = scratch / "dump.txt";
-  const RunResult run = RunProgram(setup, {"/s", "DUMPFILE=" + dump.string()}, {std::chrono::seconds(60)});
+  const RunResult run = RunProgram(setup, {"/s", "DUMPFILE=" + dump.string()}, {std::chrono::seconds(60), {}});
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 7u);
   const auto variables = ReadDump(dump);
