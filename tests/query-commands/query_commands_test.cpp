@@ -131,12 +131,21 @@ TEST_F(QueryCommands, FileVersions) {
       {"C:\\app.exe", "FALSE", "", "2.10", "FALSE"},
       {"C:\\app.exe", "FALSE", "", "", "TRUE"},
       {"C:\\app.exe", "-1", "C:\\old.dll", "9.9", "TRUE"},  // truth test of parameter 3
+      // A text that is no version does not stop the script: what cannot be read counts as 0.
+      {"C:\\app.exe", "FALSE", "", "abc", "TRUE"},
+      {"C:\\app.exe", "FALSE", "", "1.x.3", "TRUE"},
+      {"C:\\app.exe", "FALSE", "", "2.x.9", "TRUE"},
+      {"C:\\app.exe", "FALSE", "", "2..9", "TRUE"},
+      {"C:\\app.exe", "FALSE", "", "2.5.x", "TRUE"},
+      {"C:\\app.exe", "FALSE", "", "2.5.0.65536", "FALSE"},      // read, though no file has such a part
+      {"C:\\app.exe", "FALSE", "", "2.5.0.4294967296", "TRUE"},  // beyond 32 bits: 0
+      {"C:\\app.exe", "FALSE", "", "3.99999999999999999999", "FALSE"},
+      {"C:\\none.dll", "FALSE", "", "abc", "FALSE"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Result("Check File Version", {"R", c.file, c.compareWithFile, c.otherFile, c.text}), c.expected)
         << c.file << " " << c.otherFile << " " << c.text;
   }
-  EXPECT_THROW(runner.Run("Check File Version", {"R", "C:\\app.exe", "FALSE", "", "2.x"}), ScriptError);
 }
 
 TEST_F(QueryCommands, DiskSpaceAvailableOrTotal) {
