@@ -154,9 +154,15 @@ TEST(OsVersionRules, LevelNames) {
       {Nt(6, 1, false), "2008R2"},
       {Nt(6, 2), "METRO"},
       {Nt(6, 2, false), "SERVER8"},
-      {Nt(6, 3), "UNKNOWN"},
-      {Nt(10, 0), "UNKNOWN"},
+      // Later versions read as the version query tells a program without a compatibility
+      // manifest: 6.2.
+      {Nt(6, 3), "METRO"},
+      {Nt(6, 3, false), "SERVER8"},
+      {Nt(10, 0), "METRO"},
+      {Nt(10, 0, false), "SERVER8"},
+      {Nt(11, 0), "METRO"},
       {Nt(3, 51), "UNKNOWN"},
+      {Nt(5, 3), "UNKNOWN"},
       {Win9x(0, 950), "95"},
       {Win9x(10, 1998), "98"},
       {Win9x(10, 2222), "98SE"},
