@@ -215,6 +215,15 @@ TEST(CommandsEndToEnd, EveryCommandInOneRun) {
   emit("ENV1", "%VANTREL_UNDEFINED_NAME%");
   script.Command("Get Environment", {"WINDIR", "ENV2"});
   emit("ENV2", Environment("WINDIR"));
+  // A script in "Win32" mode sees the environment of a 32-bit program on 64-bit Windows.
+  script.Command("Get Environment", {"ProgramFiles", "ENV3"});
+  emit("ENV3", Environment("ProgramFiles(x86)"));
+  script.Command("Get Environment", {"commonprogramfiles", "ENV4"});
+  emit("ENV4", Environment("CommonProgramFiles(x86)"));
+  script.Command("Get Environment", {"PROCESSOR_ARCHITECTURE", "ENV5"});
+  emit("ENV5", "x86");
+  script.Command("Get Environment", {"PROCESSOR_ARCHITEW6432", "ENV6"});
+  emit("ENV6", Environment("PROCESSOR_ARCHITECTURE"));
   script.Command("Does File/Folder Exist", {"DF1", s + R"(\settings.ini)", "TRUE"});
   script.Command("Does File/Folder Exist", {"DF2", s + R"(\settings.ini)", "FALSE"});
   emit("DF1", "TRUE");

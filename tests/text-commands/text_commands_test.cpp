@@ -309,6 +309,15 @@ TEST_F(TextCommandsTest, GetEnvironmentExpandsANameOrListsTheWholeBlock) {
   EXPECT_EQ(Get("V3"), "=C:=C:\\$NEWLINE$PATH=C:\\bin$NEWLINE$HOME=C:\\users\\me");
 }
 
+// The program files folders and the processor architecture differ between 32-bit and 64-bit
+// programs: the system answers for the script's mode, in both forms.
+TEST_F(TextCommandsTest, GetEnvironmentAsksInTheScriptsBitnessMode) {
+  Run({"Get Environment|ProgramFiles|V1", "Get Environment||V2"});
+  bitness = "x64";
+  Run({"Get Environment|ProgramFiles|V1", "Get Environment||V2"});
+  EXPECT_EQ(system->environmentModes, (std::vector<std::string>{"Win32", "Win32", "x64", "x64"}));
+}
+
 TEST_F(TextCommandsTest, DoesFileFolderExistTellsFilesFromFolders) {
   system->files["C:\\app\\a.txt"] = "";
   system->folders.insert("C:\\app");
