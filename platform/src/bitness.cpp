@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+
 namespace vantrel::platform {
 
 namespace {
@@ -36,6 +38,33 @@ std::string EnvironmentFolder(const char* name) {
   if (n == 0 || n >= MAX_PATH) return {};
   return WithBackslash(buffer);
 }
+
+std::optional<std::string> ProcessVariable(const char* name) {
+  const DWORD size = ::GetEnvironmentVariableA(name, nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::string value(size, '\0');
+  const DWORD length = ::GetEnvironmentVariableA(name, value.data(), size);
+  if (length == 0 || length >= size) return std::nullopt;
+  value.resize(length);
+  return value;
+}
+
+char UpperAscii(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool NamesEqual(std::string_view a, std::string_view b) noexcept {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
+}
+
+// The order of the environment block: names compared upper-cased, byte by byte.
+bool NameBefore(std::string_view a, std::string_view b) noexcept {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(UpperAscii(x)) < static_cast<unsigned char>(UpperAscii(y));
+  });
+}
+
+// The name of a block entry. Entries such as "=C:=C:\dir" keep their leading "=" in the name.
+std::string_view EntryName(std::string_view entry) noexcept { return entry.substr(0, entry.find('=', 1)); }
 
 }  // namespace
 
@@ -72,6 +101,63 @@ std::string CommonProgramFilesFolder(Bitness bitness) {
   if (IsWindows64Bit() && bitness == Bitness::Win32) return EnvironmentFolder("CommonProgramFiles(x86)");
   if (!kProcessIs64Bit && IsWindows64Bit()) return EnvironmentFolder("CommonProgramW6432");
   return ShellFolder(CSIDL_PROGRAM_FILES_COMMON);
+}
+
+std::vector<EnvironmentOverride> BitnessEnvironment(Bitness bitness, bool processIs64Bit, bool windowsIs64Bit,
+                                                    const EnvironmentLookup& lookup) {
+  std::vector<EnvironmentOverride> overrides;
+  if (!windowsIs64Bit) return overrides;
+  const auto take = [&](const char* name, const char* from) {
+    if (auto value = lookup(from)) overrides.push_back({name, std::move(value)});
+  };
+  if (processIs64Bit && bitness == Bitness::Win32) {
+    take("ProgramFiles", "ProgramFiles(x86)");
+    take("CommonProgramFiles", "CommonProgramFiles(x86)");
+    // The native architecture is what this 64-bit process finds under the name a 32-bit one
+    // finds "x86" under.
+    take("PROCESSOR_ARCHITEW6432", "PROCESSOR_ARCHITECTURE");
+    overrides.push_back({"PROCESSOR_ARCHITECTURE", std::string("x86")});
+  } else if (!processIs64Bit && bitness == Bitness::X64) {
+    // Windows leaves a 32-bit process the native values under these names.
+    take("ProgramFiles", "ProgramW6432");
+    take("CommonProgramFiles", "CommonProgramW6432");
+    take("PROCESSOR_ARCHITECTURE", "PROCESSOR_ARCHITEW6432");
+    overrides.push_back({"PROCESSOR_ARCHITEW6432", std::nullopt});
+  }
+  return overrides;
+}
+
+std::vector<EnvironmentOverride> BitnessEnvironment(Bitness bitness) {
+  return BitnessEnvironment(bitness, kProcessIs64Bit, IsWindows64Bit(), ProcessVariable);
+}
+
+const EnvironmentOverride* FindEnvironmentOverride(const std::vector<EnvironmentOverride>& overrides,
+                                                   std::string_view name) noexcept {
+  for (const EnvironmentOverride& o : overrides) {
+    if (NamesEqual(o.name, name)) return &o;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> ApplyEnvironmentOverrides(std::vector<std::string> entries,
+                                                   const std::vector<EnvironmentOverride>& overrides) {
+  for (const EnvironmentOverride& o : overrides) {
+    const auto same = std::find_if(entries.begin(), entries.end(),
+                                   [&](const std::string& entry) { return NamesEqual(EntryName(entry), o.name); });
+    if (same != entries.end()) {
+      if (o.value) {
+        *same = std::string(EntryName(*same)) + "=" + *o.value;
+      } else {
+        entries.erase(same);
+      }
+    } else if (o.value) {
+      const auto after = std::find_if(entries.begin(), entries.end(), [&](const std::string& entry) {
+        return !entry.empty() && entry.front() != '=' && NameBefore(o.name, EntryName(entry));
+      });
+      entries.insert(after, o.name + "=" + *o.value);
+    }
+  }
+  return entries;
 }
 
 FileSystemRedirectionScope::FileSystemRedirectionScope(Bitness bitness) noexcept {

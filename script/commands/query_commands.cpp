@@ -10,7 +10,6 @@
 #include "vantrel/script/commands/query_registry_text.h"
 #include "vantrel/script/commands/query_system_settings.h"
 #include "vantrel/script/commands/query_xml_query.h"
-#include "vantrel/script/script_error.h"
 
 namespace vantrel::script {
 
@@ -88,10 +87,7 @@ void CheckFileVersionCommand(CommandContext& c, QuerySystem& system) {
   if (c.Flag(3)) {
     b = system.FileVersion(c.Path(4)).value_or(FourPartVersion{});
   } else {
-    const std::string text = c.Expanded(5);
-    const auto parsed = ParseVersionText(text);
-    if (!parsed) throw ScriptError("'" + text + "' is not a valid version (up to four numbers separated by \".\")");
-    b = *parsed;
+    b = ReadVersionText(c.Expanded(5));
   }
   c.SetResult(variable, BoolText(a > b));
 }

@@ -32,7 +32,9 @@ std::string_view OsLevelName(const OsVersion& os) noexcept {
     if (v == VersionPair{5, 2}) return "2003";
     if (v == VersionPair{6, 0}) return IsServer(os) && ServicePackLevel(os) >= 1 ? "2008" : "VISTA";
     if (v == VersionPair{6, 1}) return IsServer(os) ? "2008R2" : "SEVEN";
-    if (v == VersionPair{6, 2}) return IsServer(os) ? "SERVER8" : "METRO";
+    // A program without a compatibility manifest is told 6.2 by every later version, so the
+    // newest name stands for all of them, whichever version the system lets this engine see.
+    if (v >= VersionPair{6, 2}) return IsServer(os) ? "SERVER8" : "METRO";
   } else if (os.platform == OsPlatform::Windows9x) {
     if (v == VersionPair{4, 0}) return "95";
     if (v == VersionPair{4, 10}) return "98";

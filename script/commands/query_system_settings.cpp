@@ -12,7 +12,7 @@ constexpr std::uint64_t kMegabyte = std::uint64_t{1} << 20;
 
 std::string Truth(bool value) { return value ? "TRUE" : "FALSE"; }
 
-constexpr FourPartVersion V4(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) {
+constexpr FourPartVersion V4(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d) {
   return FourPartVersion{{a, b, c, d}};
 }
 
@@ -53,8 +53,7 @@ bool WebServerAtLeast(SystemFacts& facts, VersionPair least) {
 bool InternetExplorerAtLeast(SystemFacts& facts, const FourPartVersion& least) {
   const auto text = facts.InternetExplorerVersion();
   if (!text) return false;
-  const auto version = ParseVersionText(*text);
-  return version && *version >= least;
+  return ReadVersionText(*text) >= least;
 }
 
 bool BoardIsMicrosoft(SystemFacts& facts) { return IFind(facts.BaseBoard(), "microsoft") != std::string::npos; }

@@ -16,7 +16,7 @@ namespace text_commands {
 
 namespace {
 
-// A count, mode or part number of a command; anything but a whole number fails the command.
+// A count or part number of a command; anything but a whole number fails the command.
 std::int32_t Number(const CommandContext& context, std::string_view text) {
   if (const auto value = ParseInt32(text)) return *value;
   throw ScriptError(std::string(context.Name()) + ": \"" + std::string(text) + "\" is not a valid integer value");
@@ -25,7 +25,9 @@ std::int32_t Number(const CommandContext& context, std::string_view text) {
 void ParseStringCommand(CommandContext& c, TextSystem& system) {
   const std::string source = c.Path(1);
   const std::string pattern = c.Path(2);
-  const std::int32_t mode = Number(c, c.Expanded(5));
+  // Only the count is converted strictly: a mode that is no number is mode 0, the default. A
+  // number outside 0 to 3 names no split and leaves both parts empty.
+  const std::int32_t mode = ParseInt32(c.Expanded(5)).value_or(static_cast<std::int32_t>(ParseMode::kFirst));
   const bool trim = c.Flag(6);
   const bool ignoreCase = c.Flag(7);
 

@@ -109,10 +109,10 @@ void GetEnvironmentCommand(CommandContext& c, TextSystem& system) {
   const std::string name = c.Expanded(1);
   std::string value;
   if (!name.empty()) {
-    value = system.ExpandEnvironment("%" + name + "%");
+    value = system.EnvironmentValue(name, c.BitnessMode());
   } else {
     bool first = true;
-    for (const std::string& entry : system.EnvironmentEntries()) {
+    for (const std::string& entry : system.EnvironmentEntries(c.BitnessMode())) {
       if (!first) value.append(kNewlineMarker);
       value.append(entry);
       first = false;

@@ -25,19 +25,6 @@ bool TextGreater(std::string_view left, std::string_view right) noexcept {
                                       [](char a, char b) { return static_cast<unsigned char>(a) < static_cast<unsigned char>(b); });
 }
 
-// Fields beyond the fourth are ignored; a field that is not a decimal number in 32 bits counts as 0.
-std::array<std::int64_t, 4> VersionFields(std::string_view text) noexcept {
-  std::array<std::int64_t, 4> fields{};
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::size_t dot = text.find('.');
-    const std::string_view field = text.substr(0, dot);
-    fields[i] = ParseInt32(field).value_or(0);
-    if (dot == std::string_view::npos) break;
-    text.remove_prefix(dot + 1);
-  }
-  return fields;
-}
-
 bool Compare(std::string_view code, std::string_view left, std::string_view right) {
   if (code == kCompareVersionGreater) return IsGreaterVersion(left, right);
   const auto leftNumber = ParseInt32(left);
@@ -60,6 +47,18 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) noexcept {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+std::array<std::int64_t, 4> VersionFields(std::string_view text) noexcept {
+  std::array<std::int64_t, 4> fields{};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const std::size_t dot = text.find('.');
+    const std::string_view field = text.substr(0, dot);
+    fields[i] = ParseInt32(field).value_or(0);
+    if (dot == std::string_view::npos) break;
+    text.remove_prefix(dot + 1);
+  }
+  return fields;
 }
 
 bool IsGreaterVersion(std::string_view left, std::string_view right) noexcept {

@@ -103,6 +103,44 @@ void WriteRegistryFixture() {
   write("Expand", Text(REG_EXPAND_SZ, R"(%SystemRoot%\x)"));
 }
 
+// Builds the setup from the script, runs it silently and returns the lines the script wrote to
+// output (CR LF ends checked and removed).
+std::vector<std::string> RunScript(const ScratchFolder& scratch, const ScriptSource& script,
+                                   const std::string& output) {
+  const fs::path setup = BuildSetupFolder(WriteProject(scratch / "project", script.Text()), scratch / "setup");
+  const fs::path log = scratch / "log.txt";
+  const RunResult run = RunProgram(setup, {"/s", "/l=" + log.string()});
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0u);
+
+  std::vector<std::string> written;
+  const auto text = ReadFileBytes(output);
+  EXPECT_TRUE(text.has_value()) << "the script wrote nothing";
+  if (!text) return written;
+  std::istringstream stream(*text);
+  for (std::string line; std::getline(stream, line);) {
+    EXPECT_TRUE(!line.empty() && line.back() == '\r') << "line without CR LF: " << line;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    written.push_back(line);
+  }
+  return written;
+}
+
+// The lines "NAME=value" for the expected values; a "$NEWLINE$" in a value expands to a line break
+// when the script writes it out.
+std::vector<std::string> ExpectedLines(const std::vector<std::pair<std::string, std::string>>& expected) {
+  std::vector<std::string> wanted;
+  for (const auto& [name, value] : expected) {
+    std::string line = name + "=" + value;
+    for (std::size_t marker; (marker = line.find("$NEWLINE$")) != std::string::npos;) {
+      wanted.push_back(line.substr(0, marker));
+      line.erase(0, marker + 9);
+    }
+    wanted.push_back(line);
+  }
+  return wanted;
+}
+
 TEST(CommandsEndToEnd, EveryCommandInOneRun) {
   ScratchFolder scratch("commands");
   const std::string s = scratch.Path().string();
@@ -177,6 +215,15 @@ TEST(CommandsEndToEnd, EveryCommandInOneRun) {
   emit("ENV1", "%VANTREL_UNDEFINED_NAME%");
   script.Command("Get Environment", {"WINDIR", "ENV2"});
   emit("ENV2", Environment("WINDIR"));
+  // A script in "Win32" mode sees the environment of a 32-bit program on 64-bit Windows.
+  script.Command("Get Environment", {"ProgramFiles", "ENV3"});
+  emit("ENV3", Environment("ProgramFiles(x86)"));
+  script.Command("Get Environment", {"commonprogramfiles", "ENV4"});
+  emit("ENV4", Environment("CommonProgramFiles(x86)"));
+  script.Command("Get Environment", {"PROCESSOR_ARCHITECTURE", "ENV5"});
+  emit("ENV5", "x86");
+  script.Command("Get Environment", {"PROCESSOR_ARCHITEW6432", "ENV6"});
+  emit("ENV6", Environment("PROCESSOR_ARCHITECTURE"));
   script.Command("Does File/Folder Exist", {"DF1", s + R"(\settings.ini)", "TRUE"});
   script.Command("Does File/Folder Exist", {"DF2", s + R"(\settings.ini)", "FALSE"});
   emit("DF1", "TRUE");
@@ -256,21 +303,8 @@ TEST(CommandsEndToEnd, EveryCommandInOneRun) {
   emit("DEL1", "FALSE");
   emit("DEL2", "TRUE");
 
-  const fs::path setup = BuildSetupFolder(WriteProject(scratch / "project", script.Text()), scratch / "setup");
-  const fs::path log = scratch / "log.txt";
-  const RunResult run = RunProgram(setup, {"/s", "/l=" + log.string()});
-  ASSERT_FALSE(run.timedOut);
-  EXPECT_EQ(run.exitCode, 0u);
-
-  const auto text = ReadFileBytes(output);
-  ASSERT_TRUE(text.has_value()) << "the script wrote nothing";
-  std::vector<std::string> written;
-  std::istringstream stream(*text);
-  for (std::string line; std::getline(stream, line);) {
-    ASSERT_TRUE(!line.empty() && line.back() == '\r') << "line without CR LF: " << line;
-    line.pop_back();
-    written.push_back(line);
-  }
+  std::vector<std::string> written = RunScript(scratch, script, output);
+  ASSERT_FALSE(::testing::Test::HasFailure());
   // The temporary file's name is the system's choice: check its shape, then leave it out.
   const std::string temporaryPrefix = "TF=";
   auto temporary = written.end();
@@ -283,17 +317,7 @@ TEST(CommandsEndToEnd, EveryCommandInOneRun) {
   EXPECT_THAT(fs::path(temporaryFile).filename().string(), StartsWith("oru"));
   written.erase(temporary);
 
-  // A "$NEWLINE$" in a value expands to a line break when the script writes it out.
-  std::vector<std::string> wanted;
-  for (const auto& [name, value] : expected) {
-    std::string line = name + "=" + value;
-    for (std::size_t marker; (marker = line.find("$NEWLINE$")) != std::string::npos;) {
-      wanted.push_back(line.substr(0, marker));
-      line.erase(0, marker + 9);
-    }
-    wanted.push_back(line);
-  }
-  EXPECT_THAT(written, ElementsAreArray(wanted));
+  EXPECT_THAT(written, ElementsAreArray(ExpectedLines(expected)));
 
   // What the commands changed on disk.
   EXPECT_EQ(ReadFileBytes(lines), std::optional<std::string>("first\r\nsecond\r\n"));
@@ -301,6 +325,54 @@ TEST(CommandsEndToEnd, EveryCommandInOneRun) {
   EXPECT_TRUE(fs::exists(scratch / "tree" / "sub dir" / "c.log"));
   DeleteRegistryTree(HKEY_LOCAL_MACHINE, kRegistryKey, RegistryView::k32);
   DeleteRegistryTree(HKEY_LOCAL_MACHINE, kRegistryKey, RegistryView::k64);
+}
+
+// Makes the prefix report a Windows version to the processes started while it lives (the test
+// program itself keeps the one it started with), then puts the old setting back.
+class ReportedWindowsVersion {
+ public:
+  explicit ReportedWindowsVersion(const std::string& version) {
+    old_ = ReadRegistryValue(HKEY_CURRENT_USER, kKey, kName);
+    WriteRegistryValue(HKEY_CURRENT_USER, kKey, kName, Text(REG_SZ, version));
+  }
+  ~ReportedWindowsVersion() {
+    if (old_) {
+      WriteRegistryValue(HKEY_CURRENT_USER, kKey, kName, *old_);
+    } else {
+      ::RegDeleteKeyValueA(HKEY_CURRENT_USER, kKey, kName);
+    }
+  }
+  ReportedWindowsVersion(const ReportedWindowsVersion&) = delete;
+  ReportedWindowsVersion& operator=(const ReportedWindowsVersion&) = delete;
+
+ private:
+  static constexpr const char* kKey = R"(Software\Wine)";
+  static constexpr const char* kName = "Version";
+  std::optional<RegistryValue> old_;
+};
+
+// Windows 10 tells a program without a compatibility manifest 6.2 and the rest of the system
+// 10.0; scripts read the newest level they know either way, and the version settings agree.
+TEST(CommandsEndToEnd, CurrentWindowsReadsAsTheNewestLevel) {
+  const ReportedWindowsVersion windows10("win10");
+  ScratchFolder scratch("commands-os");
+  const std::string output = scratch.Path().string() + R"(\out.txt)";
+  ScriptSource script(output);
+  std::vector<std::pair<std::string, std::string>> expected;
+  const auto emit = [&](const std::string& variable, const std::string& value) {
+    script.Emit(variable);
+    expected.emplace_back(variable, value);
+  };
+  script.Command("Get OS or SP Level", {"OSL", "TRUE"});
+  script.Command("Get OS or SP Level", {"OSSP", "FALSE"});
+  emit("OSL", "METRO");
+  emit("OSSP", "0");
+  for (const auto& [number, value] : {std::pair{"69", "TRUE"}, std::pair{"79", "TRUE"}, std::pair{"87", "TRUE"},
+                                      std::pair{"88", "FALSE"}, std::pair{"68", "FALSE"}}) {
+    script.Command("Get System Settings", {std::string("GS") + number, number});
+    emit(std::string("GS") + number, value);
+  }
+  EXPECT_THAT(RunScript(scratch, script, output), ElementsAreArray(ExpectedLines(expected)));
 }
 
 }  // namespace

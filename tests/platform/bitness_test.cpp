@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "vantrel/platform/bitness.h"
 #include "vantrel/platform/unique_resource.h"
@@ -70,6 +73,91 @@ TEST(Bitness, RegistryViewsAreDistinct) {
   ::RegDeleteKeyExA(HKEY_LOCAL_MACHINE, key, KEY_WOW64_32KEY, 0);
   ::RegDeleteKeyExA(HKEY_CURRENT_USER, key, KEY_WOW64_32KEY, 0);
   ::RegDeleteKeyExA(HKEY_CURRENT_USER, key, KEY_WOW64_64KEY, 0);
+}
+
+// What each kind of process finds in its environment on 64-bit Windows.
+std::optional<std::string> SixtyFourBitProcessVariable(const char* name) {
+  const std::map<std::string, std::string> variables = {
+      {"ProgramFiles", "C:\\Program Files"},
+      {"ProgramFiles(x86)", "C:\\Program Files (x86)"},
+      {"CommonProgramFiles", "C:\\Program Files\\Common Files"},
+      {"CommonProgramFiles(x86)", "C:\\Program Files (x86)\\Common Files"},
+      {"ProgramW6432", "C:\\Program Files"},
+      {"CommonProgramW6432", "C:\\Program Files\\Common Files"},
+      {"PROCESSOR_ARCHITECTURE", "ARM64"}};
+  const auto it = variables.find(name);
+  return it == variables.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+std::optional<std::string> ThirtyTwoBitProcessVariable(const char* name) {
+  const std::map<std::string, std::string> variables = {
+      {"ProgramFiles", "C:\\Program Files (x86)"},
+      {"ProgramFiles(x86)", "C:\\Program Files (x86)"},
+      {"CommonProgramFiles", "C:\\Program Files (x86)\\Common Files"},
+      {"CommonProgramFiles(x86)", "C:\\Program Files (x86)\\Common Files"},
+      {"ProgramW6432", "C:\\Program Files"},
+      {"CommonProgramW6432", "C:\\Program Files\\Common Files"},
+      {"PROCESSOR_ARCHITECTURE", "x86"},
+      {"PROCESSOR_ARCHITEW6432", "ARM64"}};
+  const auto it = variables.find(name);
+  return it == variables.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+std::map<std::string, std::optional<std::string>> AsMap(const std::vector<EnvironmentOverride>& overrides) {
+  std::map<std::string, std::optional<std::string>> map;
+  for (const auto& o : overrides) map[o.name] = o.value;
+  return map;
+}
+
+TEST(BitnessEnvironment, EachModeSeesTheVariablesOfItsOwnKindOfProgram) {
+  using Map = std::map<std::string, std::optional<std::string>>;
+  const Map thirtyTwoBitView = {{"ProgramFiles", "C:\\Program Files (x86)"},
+                                {"CommonProgramFiles", "C:\\Program Files (x86)\\Common Files"},
+                                {"PROCESSOR_ARCHITECTURE", "x86"},
+                                {"PROCESSOR_ARCHITEW6432", "ARM64"}};
+  const Map sixtyFourBitView = {{"ProgramFiles", "C:\\Program Files"},
+                                {"CommonProgramFiles", "C:\\Program Files\\Common Files"},
+                                {"PROCESSOR_ARCHITECTURE", "ARM64"},
+                                {"PROCESSOR_ARCHITEW6432", std::nullopt}};
+  // The 64-bit engine.
+  EXPECT_EQ(AsMap(BitnessEnvironment(Bitness::Win32, true, true, SixtyFourBitProcessVariable)), thirtyTwoBitView);
+  EXPECT_TRUE(BitnessEnvironment(Bitness::X64, true, true, SixtyFourBitProcessVariable).empty());
+  // The 32-bit engine on 64-bit Windows.
+  EXPECT_TRUE(BitnessEnvironment(Bitness::Win32, false, true, ThirtyTwoBitProcessVariable).empty());
+  EXPECT_EQ(AsMap(BitnessEnvironment(Bitness::X64, false, true, ThirtyTwoBitProcessVariable)), sixtyFourBitView);
+  // 32-bit Windows has one kind of program.
+  for (Bitness b : {Bitness::Win32, Bitness::X64}) {
+    EXPECT_TRUE(BitnessEnvironment(b, false, false, ThirtyTwoBitProcessVariable).empty());
+  }
+  // A folder the environment does not name is left as it is.
+  const auto sparse = [](const char* name) -> std::optional<std::string> {
+    return std::string(name) == "PROCESSOR_ARCHITECTURE" ? std::optional<std::string>("AMD64") : std::nullopt;
+  };
+  EXPECT_EQ(AsMap(BitnessEnvironment(Bitness::Win32, true, true, sparse)),
+            (Map{{"PROCESSOR_ARCHITECTURE", "x86"}, {"PROCESSOR_ARCHITEW6432", "AMD64"}}));
+}
+
+TEST(BitnessEnvironment, OverridesKeepTheBlocksSpellingAndOrder) {
+  const std::vector<EnvironmentOverride> overrides = {{"ProgramFiles", "P86"},
+                                                      {"PROCESSOR_ARCHITEW6432", "AMD64"},
+                                                      {"PROCESSOR_ARCHITECTURE", "x86"},
+                                                      {"GONE", std::nullopt},
+                                                      {"ABSENT", std::nullopt}};
+  const std::vector<std::string> block = {"=C:=C:\\x",          "ALLUSERSPROFILE=C:\\ProgramData",
+                                          "gone=1",              "PROCESSOR_ARCHITECTURE=AMD64",
+                                          "PROCESSOR_LEVEL=6",   "PROGRAMFILES=C:\\Program Files",
+                                          "windir=C:\\windows"};
+  EXPECT_EQ(ApplyEnvironmentOverrides(block, overrides),
+            (std::vector<std::string>{"=C:=C:\\x", "ALLUSERSPROFILE=C:\\ProgramData", "PROCESSOR_ARCHITECTURE=x86",
+                                      "PROCESSOR_ARCHITEW6432=AMD64", "PROCESSOR_LEVEL=6", "PROGRAMFILES=P86",
+                                      "windir=C:\\windows"}));
+  // A new variable past every name goes last; an empty block takes it too.
+  EXPECT_EQ(ApplyEnvironmentOverrides({"A=1"}, {{"Z", "2"}}), (std::vector<std::string>{"A=1", "Z=2"}));
+  EXPECT_EQ(ApplyEnvironmentOverrides({}, {{"Z", "2"}}), (std::vector<std::string>{"Z=2"}));
+
+  ASSERT_NE(FindEnvironmentOverride(overrides, "programfiles"), nullptr);
+  EXPECT_EQ(FindEnvironmentOverride(overrides, "programfiles")->value, "P86");
+  EXPECT_EQ(FindEnvironmentOverride(overrides, "ProgramFiles(x86)"), nullptr);
 }
 
 TEST(Bitness, RedirectionScopeIsInertInASixtyFourBitProcess) {

@@ -1,11 +1,14 @@
 #pragma once
 // A QuerySystem without an operating system: answers set by the test, calls recorded.
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vantrel/script/commands/query_system.h"
@@ -77,6 +80,72 @@ struct FakeElement {
   std::string text;
   std::vector<std::shared_ptr<FakeElement>> children;
 };
+
+// Reads the plain XML the tests write (a declaration, comments, elements with double-quoted
+// attributes, character data without references) into a tree of fake elements, with XML's line-end
+// handling (CR LF and a lone CR become LF). Character data of blanks and line breaks only is
+// dropped, as the system's parser does by default. nullptr for a text without element.
+inline std::shared_ptr<FakeElement> FakeElementsFromXml(std::string_view xml) {
+  std::string text;
+  for (std::size_t i = 0; i < xml.size(); ++i) {
+    if (xml[i] != '\r') {
+      text += xml[i];
+    } else if (i + 1 == xml.size() || xml[i + 1] != '\n') {
+      text += '\n';
+    }
+  }
+  const auto find = [&text](std::string_view what, std::size_t from) {
+    const std::size_t at = text.find(what, from);
+    if (at == std::string::npos) throw std::logic_error("the fake cannot read this XML: " + text);
+    return at;
+  };
+  constexpr std::string_view kBlanks = " \t\n";
+  std::shared_ptr<FakeElement> root;
+  std::vector<std::shared_ptr<FakeElement>> open;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != '<') {
+      const std::size_t end = std::min(text.find('<', i), text.size());
+      const std::string chunk = text.substr(i, end - i);
+      if (!open.empty() && chunk.find_first_not_of(kBlanks) != std::string::npos) open.back()->text += chunk;
+      i = end;
+    } else if (text.compare(i, 4, "<!--") == 0) {
+      i = find("-->", i) + 3;
+    } else if (text.compare(i, 2, "<?") == 0) {
+      i = find("?>", i) + 2;
+    } else if (text.compare(i, 2, "</") == 0) {
+      if (open.empty()) throw std::logic_error("the fake cannot read this XML: " + text);
+      open.pop_back();
+      i = find(">", i) + 1;
+    } else {
+      const std::size_t close = find(">", i);
+      std::string_view tag(text.data() + i + 1, close - i - 1);
+      const bool empty = !tag.empty() && tag.back() == '/';
+      if (empty) tag.remove_suffix(1);
+      auto element = std::make_shared<FakeElement>();
+      std::size_t at = std::min(tag.find_first_of(kBlanks), tag.size());
+      element->name = std::string(tag.substr(0, at));
+      while ((at = tag.find_first_not_of(kBlanks, at)) != std::string_view::npos) {
+        const std::size_t equals = tag.find("=\"", at);
+        const std::size_t quote = tag.find('"', equals + 2);
+        if (equals == std::string_view::npos || quote == std::string_view::npos) {
+          throw std::logic_error("the fake cannot read this XML: " + text);
+        }
+        element->attributes[std::string(tag.substr(at, equals - at))] =
+            std::string(tag.substr(equals + 2, quote - equals - 2));
+        at = quote + 1;
+      }
+      if (open.empty()) {
+        root = element;
+      } else {
+        open.back()->children.push_back(element);
+      }
+      if (!empty) open.push_back(element);
+      i = close + 1;
+    }
+  }
+  return root;
+}
 
 class FakeXmlNode final : public XmlNode {
  public:

@@ -131,12 +131,21 @@ TEST_F(QueryCommands, FileVersions) {
       {"C:\\app.exe", "FALSE", "", "2.10", "FALSE"},
       {"C:\\app.exe", "FALSE", "", "", "TRUE"},
       {"C:\\app.exe", "-1", "C:\\old.dll", "9.9", "TRUE"},  // truth test of parameter 3
+      // A text that is no version does not stop the script: what cannot be read counts as 0.
+      {"C:\\app.exe", "FALSE", "", "abc", "TRUE"},
+      {"C:\\app.exe", "FALSE", "", "1.x.3", "TRUE"},
+      {"C:\\app.exe", "FALSE", "", "2.x.9", "TRUE"},
+      {"C:\\app.exe", "FALSE", "", "2..9", "TRUE"},
+      {"C:\\app.exe", "FALSE", "", "2.5.x", "TRUE"},
+      {"C:\\app.exe", "FALSE", "", "2.5.0.65536", "FALSE"},      // read, though no file has such a part
+      {"C:\\app.exe", "FALSE", "", "2.5.0.4294967296", "TRUE"},  // beyond 32 bits: 0
+      {"C:\\app.exe", "FALSE", "", "3.99999999999999999999", "FALSE"},
+      {"C:\\none.dll", "FALSE", "", "abc", "FALSE"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Result("Check File Version", {"R", c.file, c.compareWithFile, c.otherFile, c.text}), c.expected)
         << c.file << " " << c.otherFile << " " << c.text;
   }
-  EXPECT_THROW(runner.Run("Check File Version", {"R", "C:\\app.exe", "FALSE", "", "2.x"}), ScriptError);
 }
 
 TEST_F(QueryCommands, DiskSpaceAvailableOrTotal) {
@@ -152,6 +161,49 @@ TEST_F(QueryCommands, OsLevelNameOrServicePack) {
   EXPECT_EQ(Result("Get OS or SP Level", {"R", "FALSE"}), "2");
   EXPECT_EQ(Result("Get OS or SP Level", {"R", "x64"}, "x64"), "2");
   EXPECT_EQ(system->factsModes.back(), "x64");
+}
+
+// The version the system reports, through the seam, to the name and to the version settings:
+// 69 at least 6.0, 79 at least 6.1, 87 at least 6.2, 88 a server at least 6.2.
+TEST_F(QueryCommands, OsLevelAndVersionSettingsAgreeForEveryVersion) {
+  struct Case {
+    OsVersion os;
+    const char* name;
+    const char* servicePack;
+    const char* settings;  // 69, 79, 87, 88: "1" TRUE, "0" FALSE
+  };
+  const auto nt = [](std::uint32_t major, std::uint32_t minor, std::uint32_t build, bool workstation,
+                     std::string servicePack = {}, std::uint32_t servicePackMajor = 0) {
+    return OsVersion{OsPlatform::WindowsNt, major, minor, build, std::move(servicePack), servicePackMajor,
+                     workstation};
+  };
+  const Case cases[] = {
+      {nt(5, 1, 2600, true, "Service Pack 3", 3), "XP", "3", "0000"},
+      {nt(5, 2, 3790, false, "Service Pack 2", 2), "2003", "2", "0000"},
+      {nt(6, 0, 6002, true, "Service Pack 2", 2), "VISTA", "2", "1000"},
+      {nt(6, 0, 6001, false, "Service Pack 1", 1), "2008", "1", "1000"},
+      {nt(6, 1, 7601, true, "Service Pack 1", 1), "SEVEN", "1", "1100"},
+      {nt(6, 1, 7601, false, "Service Pack 1", 1), "2008R2", "1", "1100"},
+      {nt(6, 2, 9200, true), "METRO", "0", "1110"},
+      {nt(6, 2, 9200, false), "SERVER8", "0", "1111"},
+      {nt(6, 3, 9600, true), "METRO", "0", "1110"},
+      {nt(6, 3, 9600, false), "SERVER8", "0", "1111"},
+      {nt(10, 0, 19045, true), "METRO", "0", "1110"},
+      {nt(10, 0, 20348, false), "SERVER8", "0", "1111"},
+      {OsVersion{OsPlatform::Windows9x, 4, 10, 2222, " A ", 0, true}, "98SE", "0", "0000"},
+  };
+  for (const auto& c : cases) {
+    system->facts.version = c.os;
+    const std::string label = std::to_string(c.os.major) + "." + std::to_string(c.os.minor) +
+                              (c.os.workstation ? " workstation" : " server");
+    EXPECT_EQ(Result("Get OS or SP Level", {"R", "TRUE"}), c.name) << label;
+    EXPECT_EQ(Result("Get OS or SP Level", {"R", "FALSE"}), c.servicePack) << label;
+    std::string settings;
+    for (const char* number : {"69", "79", "87", "88"}) {
+      settings += Result("Get System Settings", {"R", number}) == "TRUE" ? '1' : '0';
+    }
+    EXPECT_EQ(settings, c.settings) << label;
+  }
 }
 
 TEST_F(QueryCommands, FolderLocationsEndWithBackslash) {

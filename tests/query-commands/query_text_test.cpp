@@ -69,7 +69,7 @@ TEST(RegistryKeyPath, DropsOneLeadingAndEveryTrailingBackslash) {
   EXPECT_EQ(RegistryKeyPath(""), "");
 }
 
-TEST(FourPartVersion, ParsesUpToFourNumbers) {
+TEST(FourPartVersion, ReadsTextsAsTheConditionsVersionCompareDoes) {
   struct Case {
     const char* text;
     FourPartVersion expected;
@@ -79,23 +79,25 @@ TEST(FourPartVersion, ParsesUpToFourNumbers) {
       {"10", {{10, 0, 0, 0}}},
       {"", {{0, 0, 0, 0}}},
       {"1..3", {{1, 0, 3, 0}}},
-      {" 7 . 8 ", {{7, 8, 0, 0}}},
       {"1.2.3.4.5", {{1, 2, 3, 4}}},
       {"1.2.3.4.junk", {{1, 2, 3, 4}}},
-      {"4294967296.0", {{4294967296, 0, 0, 0}}},
+      // Whatever is not a decimal number in 32 bits counts as 0; the rest is still read.
+      {"abc", {{0, 0, 0, 0}}},
+      {"1.x.3", {{1, 0, 3, 0}}},
+      {" 7 . 8 ", {{0, 0, 0, 0}}},
+      {"1.a", {{1, 0, 0, 0}}},
+      {"1,2", {{0, 0, 0, 0}}},
+      {"65536.0", {{65536, 0, 0, 0}}},
+      {"2147483647.1", {{2147483647, 1, 0, 0}}},
+      {"4294967296.1", {{0, 1, 0, 0}}},
+      {"99999999999999999999999.2", {{0, 2, 0, 0}}},
+      {"1.-2", {{1, -2, 0, 0}}},
   };
-  for (const auto& c : cases) {
-    const auto version = ParseVersionText(c.text);
-    ASSERT_TRUE(version.has_value()) << c.text;
-    EXPECT_EQ(*version, c.expected) << c.text;
-  }
-  for (const char* bad : {"1.a", "v1", "1.-2", "1.+2", "1,2", "99999999999999999999999"}) {
-    EXPECT_FALSE(ParseVersionText(bad).has_value()) << bad;
-  }
+  for (const auto& c : cases) EXPECT_EQ(ReadVersionText(c.text), c.expected) << c.text;
 }
 
-TEST(FourPartVersion, ComparesPartByPartAsUnsignedNumbers) {
-  const auto v = [](const char* text) { return *ParseVersionText(text); };
+TEST(FourPartVersion, ComparesPartByPartAsNumbers) {
+  const auto v = [](const char* text) { return ReadVersionText(text); };
   EXPECT_GT(v("1.10"), v("1.9"));       // numbers, not texts
   EXPECT_GT(v("2.0.0.0"), v("1.65535.65535.65535"));
   EXPECT_GT(v("1.0.0.1"), v("1"));
@@ -152,9 +154,15 @@ TEST(OsVersionRules, LevelNames) {
       {Nt(6, 1, false), "2008R2"},
       {Nt(6, 2), "METRO"},
       {Nt(6, 2, false), "SERVER8"},
-      {Nt(6, 3), "UNKNOWN"},
-      {Nt(10, 0), "UNKNOWN"},
+      // Later versions read as the version query tells a program without a compatibility
+      // manifest: 6.2.
+      {Nt(6, 3), "METRO"},
+      {Nt(6, 3, false), "SERVER8"},
+      {Nt(10, 0), "METRO"},
+      {Nt(10, 0, false), "SERVER8"},
+      {Nt(11, 0), "METRO"},
       {Nt(3, 51), "UNKNOWN"},
+      {Nt(5, 3), "UNKNOWN"},
       {Win9x(0, 950), "95"},
       {Win9x(10, 1998), "98"},
       {Win9x(10, 2222), "98SE"},

@@ -12,7 +12,6 @@
 #include "query_fixture.h"
 #include "vantrel/platform/bitness.h"
 #include "vantrel/platform/testing/scratch_folder.h"
-#include "vantrel/script/commands/query_os_version.h"
 #include "vantrel/script/win/query_system_win.h"
 
 namespace vantrel::script {
@@ -69,8 +68,7 @@ TEST_F(SystemQueries, DiskSpaceOfTheSystemDrive) {
   EXPECT_EQ(Result("Check Disk Space", {"R", "C:\\no such folder\\deeper\\", "TRUE"}), "");
 }
 
-TEST_F(SystemQueries, OsLevelFromTheRealVersion) {
-  // The version the system reports without manifest compatibility (GetVersionEx would stop at 6.2).
+TEST_F(SystemQueries, OsLevelOfTheRunningSystem) {
   using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
   OSVERSIONINFOEXW info{};
   info.dwOSVersionInfoSize = sizeof info;
@@ -78,18 +76,29 @@ TEST_F(SystemQueries, OsLevelFromTheRealVersion) {
       reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
   ASSERT_NE(rtlGetVersion, nullptr);
   ASSERT_EQ(rtlGetVersion(&info), 0);
-  OsVersion os{OsPlatform::WindowsNt, info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber, "",
-               info.wServicePackMajor, info.wProductType == VER_NT_WORKSTATION};
-  char servicePack[128] = {};
-  std::snprintf(servicePack, sizeof servicePack, "%ls", info.szCSDVersion);
-  os.servicePackText = servicePack;
-  std::printf("system version %lu.%lu.%lu \"%s\" workstation %d\n", info.dwMajorVersion, info.dwMinorVersion,
-              info.dwBuildNumber, servicePack, os.workstation);
+  const bool workstation = info.wProductType == VER_NT_WORKSTATION;
+  std::printf("system version %lu.%lu.%lu \"%ls\" workstation %d\n", info.dwMajorVersion, info.dwMinorVersion,
+              info.dwBuildNumber, info.szCSDVersion, workstation);
 
-  EXPECT_EQ(Result("Get OS or SP Level", {"R", "TRUE"}), OsLevelName(os));
+  // The versions a Wine prefix can be told to report, and what scripts read for them.
+  struct Known {
+    DWORD major;
+    DWORD minor;
+    const char* workstation;
+    const char* server;
+  };
+  const Known known[] = {{6, 1, "SEVEN", "2008R2"}, {6, 2, "METRO", "SERVER8"}, {6, 3, "METRO", "SERVER8"},
+                         {10, 0, "METRO", "SERVER8"}};
+  const Known* system = nullptr;
+  for (const Known& k : known) {
+    if (k.major == info.dwMajorVersion && k.minor == info.dwMinorVersion) system = &k;
+  }
+  ASSERT_NE(system, nullptr) << "a version this test has no name for";
+  EXPECT_EQ(Result("Get OS or SP Level", {"R", "TRUE"}), workstation ? system->workstation : system->server);
   EXPECT_EQ(Result("Get OS or SP Level", {"R", "FALSE"}), std::to_string(info.wServicePackMajor));
-  EXPECT_EQ(Result("Get System Settings", {"R", "87"}), VersionAtLeast(os, 6, 2) ? "TRUE" : "FALSE");
-  EXPECT_EQ(Result("Get System Settings", {"R", "68"}), os.workstation ? "FALSE" : "TRUE");
+  const bool sixTwo = info.dwMajorVersion > 6 || info.dwMinorVersion >= 2;
+  EXPECT_EQ(Result("Get System Settings", {"R", "87"}), sixTwo ? "TRUE" : "FALSE");
+  EXPECT_EQ(Result("Get System Settings", {"R", "68"}), workstation ? "FALSE" : "TRUE");
 }
 
 TEST_F(SystemQueries, FoldersFollowTheBitnessMode) {

@@ -1,5 +1,5 @@
-// The element-path walk and the XPath chain over a fake document: which elements a path reaches,
-// in which order, and what each contributes.
+// The element-path walk and the XPath chain over a fake document: the cases shared with the real
+// XML document object, then what only the fake can show.
 
 #include <gtest/gtest.h>
 
@@ -7,67 +7,62 @@
 #include <string>
 
 #include "fake_query_system.h"
+#include "query_fixture.h"
+#include "vantrel/script/commands/query_commands.h"
 #include "vantrel/script/commands/query_xml_query.h"
+#include "xml_query_cases.h"
 
 namespace vantrel::script {
 namespace {
 
 using testing::FakeElement;
+using testing::FakeQuerySystem;
 using testing::FakeXmlDocument;
+using testing::QueryRunner;
 
-std::shared_ptr<FakeElement> E(std::string name, std::map<std::string, std::string> attributes, std::string text,
-                               std::vector<std::shared_ptr<FakeElement>> children = {}) {
-  return std::make_shared<FakeElement>(
-      FakeElement{std::move(name), std::move(attributes), std::move(text), std::move(children)});
-}
+constexpr char kFile[] = "C:\\config.xml";
 
-// <config>
-//   <app name="first"> <item id="1">one</item> <item>two</item> <Item id="x"/> <item id="3">three</item> </app>
-//   <app name="second"> <item id="9">nine</item> </app>
-//   <note>line 1\r\nline 2\nline 3</note>
-// </config>
-FakeXmlDocument Document() {
-  return FakeXmlDocument(E("config", {}, "",
-                           {E("app", {{"name", "first"}}, "",
-                              {E("item", {{"id", "1"}}, "one"), E("item", {}, "two"), E("Item", {{"id", "x"}}, ""),
-                               E("item", {{"id", "3"}}, "three")}),
-                            E("app", {{"name", "second"}}, "", {E("item", {{"id", "9"}}, "nine")}),
-                            E("note", {}, "line 1\r\nline 2\nline 3")}));
-}
-
-TEST(ElementSettings, WalksThePathAndCollectsTheLastLevelFromLastToFirst) {
-  FakeXmlDocument document = Document();
-  struct Case {
-    const char* path;
-    const char* attribute;
-    const char* expected;
-  };
-  const Case cases[] = {
-      // The first "app" in document order; its items from the last to the first.
-      {"config\\app\\item", "", "three$NEWLINE$two$NEWLINE$one"},
-      // Items without the attribute add nothing; names compare case-sensitively.
-      {"config\\app\\item", "id", "3$NEWLINE$1"},
-      {"config\\app\\Item", "id", "x"},
-      {"config\\app", "name", "second$NEWLINE$first"},
-      // The first segment stands for the document element whatever its name.
-      {"anything\\app", "name", "second$NEWLINE$first"},
-      {"config\\note", "", "line 1$NEWLINE$line 2$NEWLINE$line 3"},
-      {"config", "", ""},  // the document element's own text
-      {"config\\missing\\item", "", ""},
-      {"config\\app\\missing", "", ""},
-      {"config\\APP\\item", "", ""},
-      {"config\\app\\item", "nope", ""},
-      {"", "", ""},
-      {"config\\app\\", "", ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ElementSettings(document, c.path, c.attribute), c.expected) << c.path << " @" << c.attribute;
+TEST(XmlCases, TheFakeDocumentAnswersTheSharedCases) {
+  const auto system = std::make_shared<FakeQuerySystem>();
+  system->xmlFiles[kFile] = testing::FakeElementsFromXml(testing::kXmlCasesDocument);
+  QueryRunner runner([&system](CommandTable& table) { RegisterQueryCommands(table, system); });
+  for (const auto& c : testing::kElementPathCases) {
+    EXPECT_EQ(runner.Result("Get XML File Settings", {"R", kFile, c.path, c.attribute}), c.expected)
+        << c.path << " @" << c.attribute;
   }
+  for (const auto& c : testing::kXPathCases) {
+    EXPECT_EQ(runner.Result("Evaluate XPath Query", {kFile, c.query, "R", std::to_string(c.kind)}), c.expected)
+        << c.query << " kind " << c.kind;
+  }
+}
+
+TEST(XmlCases, TheFakeReadsTheSharedDocument) {
+  const auto root = testing::FakeElementsFromXml(testing::kXmlCasesDocument);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->name, "config");
+  EXPECT_EQ(root->attributes, (std::map<std::string, std::string>{{"version", "2"}}));
+  EXPECT_EQ(root->text, "");
+  ASSERT_EQ(root->children.size(), 3u);
+  const FakeElement& first = *root->children[0];
+  ASSERT_EQ(first.children.size(), 4u);
+  EXPECT_EQ(first.children[2]->name, "Item");
+  EXPECT_TRUE(first.children[2]->children.empty());
+  EXPECT_EQ(first.children[3]->text, "three");
+  EXPECT_EQ(root->children[2]->text, "line 1\nline 2\nline 3");
+  EXPECT_EQ(testing::FakeElementsFromXml("<?xml version=\"1.0\"?><!-- none -->"), nullptr);
 }
 
 TEST(ElementSettings, EmptyDocumentGivesEmptyText) {
   FakeXmlDocument empty(nullptr);
   EXPECT_EQ(ElementSettings(empty, "a\\b", ""), "");
+}
+
+// An element's text can still hold CR LF (written as a character reference); it becomes one marker.
+TEST(ElementSettings, CrLfInAnElementsTextIsOneMarker) {
+  auto note = std::make_shared<FakeElement>(FakeElement{"note", {}, "line 1\r\nline 2\nline 3", {}});
+  FakeXmlDocument document(std::make_shared<FakeElement>(FakeElement{"config", {}, "", {note}}));
+  EXPECT_EQ(ElementSettings(document, "config\\note", ""), "line 1$NEWLINE$line 2$NEWLINE$line 3");
+  EXPECT_EQ(ElementSettings(document, "config", ""), "");  // the document element's own text
 }
 
 TEST(XPathQuery, SplitsAtPlusAndTrimsBlanks) {
@@ -78,30 +73,10 @@ TEST(XPathQuery, SplitsAtPlusAndTrimsBlanks) {
   EXPECT_TRUE(SplitElementPath("").empty());
 }
 
-TEST(XPathQuery, ChainsThroughTheFirstSelectedNode) {
-  FakeXmlDocument document = Document();
-  struct Case {
-    const char* query;
-    XPathResultKind kind;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"app", XPathResultKind::Name, "app$NEWLINE$app"},
-      // The second expression starts from the first "app" only.
-      {"app + item", XPathResultKind::Text, "one$NEWLINE$two$NEWLINE$three"},
-      {"app+item+@id", XPathResultKind::Value, "1"},
-      {"app + *", XPathResultKind::Markup, "<item>$NEWLINE$<item>$NEWLINE$<Item>$NEWLINE$<item>"},
-      // Nothing selected before the last expression: nothing to continue from.
-      {"missing + item", XPathResultKind::Text, ""},
-      {"note", XPathResultKind::Text, "line 1\r\nline 2\nline 3"},
-      // An invalid expression anywhere gives the empty text.
-      {"!bad", XPathResultKind::Text, ""},
-      {"app + !bad", XPathResultKind::Text, ""},
-      {"!bad + app", XPathResultKind::Text, ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(XPathQueryResult(document, c.query, c.kind), c.expected) << c.query;
-  }
+TEST(XPathQuery, MarkupOfEverySelectedNode) {
+  FakeXmlDocument document(testing::FakeElementsFromXml(testing::kXmlCasesDocument));
+  EXPECT_EQ(XPathQueryResult(document, "app + *", XPathResultKind::Markup),
+            "<item>$NEWLINE$<item>$NEWLINE$<Item>$NEWLINE$<item>");
 }
 
 TEST(LineBreaks, LfAndCrLfBecomeMarkersLoneCrStays) {

@@ -1,4 +1,5 @@
-// The two XML queries against real files through the system's XML document object.
+// The two XML queries against real files through the system's XML document object: the cases
+// shared with the fake document, then what only the real one answers.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "query_fixture.h"
 #include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/script/win/query_system_win.h"
+#include "xml_query_cases.h"
 
 namespace vantrel::script {
 namespace {
@@ -17,23 +19,11 @@ namespace {
 using testing::QueryRunner;
 using ::vantrel::testing::ScratchFolder;
 
-constexpr char kConfig[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-    "<config version=\"2\">\r\n"
-    "  <app name=\"first\">\r\n"
-    "    <item id=\"1\">one</item>\r\n"
-    "    <item>two</item>\r\n"
-    "    <Item id=\"x\"/>\r\n"
-    "    <item id=\"3\">three</item>\r\n"
-    "  </app>\r\n"
-    "  <app name=\"second\"><item id=\"9\">nine</item></app>\r\n"
-    "  <note>line 1\r\nline 2\nline 3</note>\r\n"
-    "  <!-- a comment -->\r\n"
-    "</config>\r\n";
-
 class XmlQueries : public ::testing::Test {
  protected:
-  XmlQueries() : runner(RegisterWindowsQueryCommands) { config = folder.File("config.xml", kConfig); }
+  XmlQueries() : runner(RegisterWindowsQueryCommands) {
+    config = folder.File("config.xml", testing::kXmlCasesDocument);
+  }
 
   std::string Settings(const std::string& file, const std::string& path, const std::string& attribute) {
     return runner.Result("Get XML File Settings", {"R", file, path, attribute});
@@ -47,29 +37,16 @@ class XmlQueries : public ::testing::Test {
   QueryRunner runner;
 };
 
-TEST_F(XmlQueries, ElementPathWalk) {
-  struct Case {
-    const char* path;
-    const char* attribute;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"config\\app\\item", "", "three$NEWLINE$two$NEWLINE$one"},
-      {"config\\app\\item", "id", "3$NEWLINE$1"},
-      {"config\\app\\Item", "id", "x"},
-      {"config\\app", "name", "second$NEWLINE$first"},
-      {"config", "version", "2"},
-      // XML turns the file's CR LF into LF; both end up as the marker.
-      {"config\\note", "", "line 1$NEWLINE$line 2$NEWLINE$line 3"},
-      {"config\\nothing\\item", "", ""},
-      {"config\\app\\item", "missing", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Settings(config, c.path, c.attribute), c.expected) << c.path;
+TEST_F(XmlQueries, SharedCases) {
+  for (const auto& c : testing::kElementPathCases) {
+    EXPECT_EQ(Settings(config, c.path, c.attribute), c.expected) << c.path << " @" << c.attribute;
+  }
+  for (const auto& c : testing::kXPathCases) {
+    EXPECT_EQ(XPath(config, c.query, c.kind), c.expected) << c.query << " kind " << c.kind;
+  }
 }
 
-TEST_F(XmlQueries, XPathChainsAndResultKinds) {
-  EXPECT_EQ(XPath(config, "app", 1), "app$NEWLINE$app");
-  EXPECT_EQ(XPath(config, "app + item", 3), "one$NEWLINE$two$NEWLINE$three");
+TEST_F(XmlQueries, XPathPredicatesFunctionsAndMarkup) {
   EXPECT_EQ(XPath(config, "app[@name='second'] + item + @id", 2), "9");
   EXPECT_EQ(XPath(config, "//item[@id='3']", 0), "<item id=\"3\">three</item>");
   EXPECT_EQ(XPath(config, "app[2]/item/@id", 1), "id");
@@ -77,7 +54,6 @@ TEST_F(XmlQueries, XPathChainsAndResultKinds) {
   // XPath functions work only with XPath as the selection language.
   EXPECT_EQ(XPath(config, "app/item[contains(., 'hre')]", 3), "three");
   EXPECT_EQ(XPath(config, "app[last()]/@name", 2), "second");
-  EXPECT_EQ(XPath(config, "missing + item", 3), "");
   EXPECT_EQ(XPath(config, "app", 7), "");
 }
 

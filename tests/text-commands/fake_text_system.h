@@ -23,7 +23,8 @@ class FakeTextSystem final : public TextSystem {
   std::set<std::string> unreadable;  // exist, but reading them fails
   std::set<std::string> unwritable;  // writing them fails
   std::map<std::tuple<std::string, std::string, std::string>, std::string> profile;
-  std::vector<std::string> environment;  // "NAME=value"
+  std::vector<std::string> environment;       // "NAME=value"
+  std::vector<std::string> environmentModes;  // the bitness mode each environment call was asked in
   std::string tempFolderSeen;
   int temporaryFiles = 0;
   std::size_t readChunk = 3;  // bytes per read, small to cross line ends
@@ -107,16 +108,18 @@ class FakeTextSystem final : public TextSystem {
     const auto it = profile.find({file, section, key});
     return it == profile.end() ? std::string() : it->second;
   }
-  std::string ExpandEnvironment(const std::string& text) override {
+  std::string EnvironmentValue(const std::string& name, std::string_view bitnessMode) override {
     Note();
+    environmentModes.emplace_back(bitnessMode);
     for (const std::string& entry : environment) {
       const std::size_t equals = entry.find('=', 1);
-      if (text == "%" + entry.substr(0, equals) + "%") return entry.substr(equals + 1);
+      if (name == entry.substr(0, equals)) return entry.substr(equals + 1);
     }
-    return text;
+    return "%" + name + "%";
   }
-  std::vector<std::string> EnvironmentEntries() override {
+  std::vector<std::string> EnvironmentEntries(std::string_view bitnessMode) override {
     Note();
+    environmentModes.emplace_back(bitnessMode);
     return environment;
   }
   bool FileExists(const std::string& path) override {

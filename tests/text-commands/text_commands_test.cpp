@@ -67,9 +67,9 @@ TEST_F(TextCommandsTest, ParseStringCountsComeFromThePatternParameter) {
   EXPECT_EQ(Get("R3"), "ef");
 }
 
-TEST_F(TextCommandsTest, NonNumericCountsModesAndPartsAreConversionErrors) {
-  for (const std::string command : {"Parse String|abc|two|L|R|2|FALSE|FALSE", "Parse String|abc|x|L|R|3|FALSE|FALSE",
-                                    "Parse String|abc|x|L|R|first|FALSE|FALSE", "Extract Path|P|last"}) {
+TEST_F(TextCommandsTest, NonNumericCountsAndPartsAreConversionErrors) {
+  for (const std::string command :
+       {"Parse String|abc|two|L|R|2|FALSE|FALSE", "Parse String|abc|x|L|R|3|FALSE|FALSE", "Extract Path|P|last"}) {
     try {
       Run({command});
       ADD_FAILURE() << command << " did not fail";
@@ -80,6 +80,26 @@ TEST_F(TextCommandsTest, NonNumericCountsModesAndPartsAreConversionErrors) {
   // Mode 0 and 1 never read the pattern as a number.
   Run({"Parse String|a2b|2|L|R|0|FALSE|FALSE"});
   EXPECT_EQ(Get("L"), "a");
+}
+
+// The mode is no conversion: an empty or non-numeric one is the default, mode 0 (split at the
+// first occurrence), and a number outside 0 to 3 splits nowhere.
+TEST_F(TextCommandsTest, ParseStringModeThatIsNoNumberIsModeZero) {
+  struct Case {
+    const char* mode;
+    const char* left;
+    const char* right;
+  };
+  const Case cases[] = {
+      {"0", "a", "b-c"}, {"", "a", "b-c"}, {"first", "a", "b-c"}, {"1x", "a", "b-c"},
+      {"1", "a-b", "c"}, {"4", "", ""},     {"-1", "", ""},
+  };
+  for (const auto& c : cases) {
+    store.Set("MODE", c.mode);
+    Run({"Parse String|a-b-c|-|L|R|$MODE$|FALSE|FALSE"});
+    EXPECT_EQ(Get("L"), c.left) << "mode '" << c.mode << "'";
+    EXPECT_EQ(Get("R"), c.right) << "mode '" << c.mode << "'";
+  }
 }
 
 TEST_F(TextCommandsTest, ReplaceStringKeepsLineBreaksAsMarkersAndStoresUnderTheUpperCaseName) {
@@ -287,6 +307,15 @@ TEST_F(TextCommandsTest, GetEnvironmentExpandsANameOrListsTheWholeBlock) {
   EXPECT_EQ(Get("V1"), "C:\\bin");
   EXPECT_EQ(Get("V2"), "%UNDEFINED_NAME%");
   EXPECT_EQ(Get("V3"), "=C:=C:\\$NEWLINE$PATH=C:\\bin$NEWLINE$HOME=C:\\users\\me");
+}
+
+// The program files folders and the processor architecture differ between 32-bit and 64-bit
+// programs: the system answers for the script's mode, in both forms.
+TEST_F(TextCommandsTest, GetEnvironmentAsksInTheScriptsBitnessMode) {
+  Run({"Get Environment|ProgramFiles|V1", "Get Environment||V2"});
+  bitness = "x64";
+  Run({"Get Environment|ProgramFiles|V1", "Get Environment||V2"});
+  EXPECT_EQ(system->environmentModes, (std::vector<std::string>{"Win32", "Win32", "x64", "x64"}));
 }
 
 TEST_F(TextCommandsTest, DoesFileFolderExistTellsFilesFromFolders) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <regex>
 
 #include "vantrel/platform/file_io.h"
@@ -193,18 +195,93 @@ TEST_F(WindowsTextSystemTest, ProfileStringsComeFromTheIniFileUpToTheBufferSize)
 
 TEST_F(WindowsTextSystemTest, EnvironmentNamesExpandAndTheBlockListsEveryEntry) {
   ASSERT_TRUE(::SetEnvironmentVariableA("VANTREL_TEXT_TEST", "a value"));
-  EXPECT_EQ(system.ExpandEnvironment("%VANTREL_TEXT_TEST%"), "a value");
-  EXPECT_EQ(system.ExpandEnvironment("%vantrel_text_test%\\x"), "a value\\x");
-  EXPECT_EQ(system.ExpandEnvironment("%VANTREL_UNDEFINED_NAME%"), "%VANTREL_UNDEFINED_NAME%");
+  for (const char* mode : {"Win32", "x64"}) {
+    EXPECT_EQ(system.EnvironmentValue("VANTREL_TEXT_TEST", mode), "a value");
+    EXPECT_EQ(system.EnvironmentValue("vantrel_text_test", mode), "a value");
+    EXPECT_EQ(system.EnvironmentValue("VANTREL_UNDEFINED_NAME", mode), "%VANTREL_UNDEFINED_NAME%");
+  }
   const std::string big(5000, 'b');
   ASSERT_TRUE(::SetEnvironmentVariableA("VANTREL_TEXT_BIG", big.c_str()));
-  EXPECT_EQ(system.ExpandEnvironment("%VANTREL_TEXT_BIG%"), big);
+  EXPECT_EQ(system.EnvironmentValue("VANTREL_TEXT_BIG", "x64"), big);
 
-  const std::vector<std::string> entries = system.EnvironmentEntries();
+  const std::vector<std::string> entries = system.EnvironmentEntries("x64");
   EXPECT_NE(std::find(entries.begin(), entries.end(), "VANTREL_TEXT_TEST=a value"), entries.end());
   EXPECT_GT(entries.size(), 3u);
   ::SetEnvironmentVariableA("VANTREL_TEXT_TEST", nullptr);
   ::SetEnvironmentVariableA("VANTREL_TEXT_BIG", nullptr);
+}
+
+std::string Variable(const char* name) {
+  char value[MAX_PATH] = {};
+  const DWORD length = ::GetEnvironmentVariableA(name, value, MAX_PATH);
+  return length < MAX_PATH ? std::string(value, length) : std::string();
+}
+
+std::vector<std::string> OwnBlock() {
+  std::vector<std::string> entries;
+  LPCH block = ::GetEnvironmentStringsA();
+  for (const char* entry = block; *entry != '\0'; entry += std::strlen(entry) + 1) entries.emplace_back(entry);
+  ::FreeEnvironmentStringsA(block);
+  return entries;
+}
+
+// This engine is a 64-bit program on 64-bit Windows: "Win32" mode shows what a 32-bit program
+// finds there, "x64" mode the engine's own environment.
+TEST_F(WindowsTextSystemTest, Win32ModeShowsTheEnvironmentOfAThirtyTwoBitProgram) {
+  const std::string programFiles = Variable("ProgramFiles");
+  const std::string programFilesX86 = Variable("ProgramFiles(x86)");
+  const std::string common = Variable("CommonProgramFiles");
+  const std::string commonX86 = Variable("CommonProgramFiles(x86)");
+  const std::string architecture = Variable("PROCESSOR_ARCHITECTURE");
+  ASSERT_FALSE(programFilesX86.empty());
+  ASSERT_FALSE(commonX86.empty());
+  ASSERT_NE(programFiles, programFilesX86);
+  ASSERT_EQ(architecture, "AMD64");
+
+  struct Case {
+    const char* name;
+    std::string win32;
+    std::string x64;
+  };
+  const Case cases[] = {
+      {"ProgramFiles", programFilesX86, programFiles},
+      {"PROGRAMFILES", programFilesX86, programFiles},
+      {"CommonProgramFiles", commonX86, common},
+      {"commonprogramfiles", commonX86, common},
+      {"PROCESSOR_ARCHITECTURE", "x86", architecture},
+      {"PROCESSOR_ARCHITEW6432", architecture, "%PROCESSOR_ARCHITEW6432%"},
+      {"Processor_ArchiteW6432", architecture, "%Processor_ArchiteW6432%"},
+      {"ProgramFiles(x86)", programFilesX86, programFilesX86},
+      {"CommonProgramFiles(x86)", commonX86, commonX86},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(system.EnvironmentValue(c.name, "Win32"), c.win32) << c.name;
+    EXPECT_EQ(system.EnvironmentValue(c.name, "x64"), c.x64) << c.name;
+  }
+
+  const std::vector<std::string> own = OwnBlock();
+  EXPECT_EQ(system.EnvironmentEntries("x64"), own);
+  std::vector<std::string> expected;
+  for (const std::string& entry : own) {
+    const std::string name = entry.substr(0, entry.find('=', 1));
+    if (name == "ProgramFiles") {
+      expected.push_back("ProgramFiles=" + programFilesX86);
+    } else if (name == "CommonProgramFiles") {
+      expected.push_back("CommonProgramFiles=" + commonX86);
+    } else if (name == "PROCESSOR_ARCHITECTURE") {
+      expected.push_back("PROCESSOR_ARCHITECTURE=x86");
+    } else {
+      expected.push_back(entry);
+    }
+  }
+  // The added variable goes where Windows would set it in a sorted block (the platform's own test
+  // shows where); this block is Wine's, not sorted, so only its presence is checked here.
+  std::vector<std::string> win32 = system.EnvironmentEntries("Win32");
+  const auto added = std::find(win32.begin(), win32.end(), "PROCESSOR_ARCHITEW6432=" + architecture);
+  ASSERT_NE(added, win32.end());
+  win32.erase(added);
+  EXPECT_EQ(win32, expected);
+  EXPECT_EQ(OwnBlock(), own);  // shown, never set
 }
 
 TEST_F(WindowsTextSystemTest, ExistenceTellsFilesFromFolders) {

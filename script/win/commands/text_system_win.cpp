@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "vantrel/platform/bitness.h"
 #include "vantrel/platform/file_io.h"
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/platform/win32_error.h"
@@ -120,6 +121,29 @@ std::string FolderOf(const std::string& path) {
   }
 }
 
+std::string ExpandEnvironment(const std::string& text) {
+  std::string buffer(text.size() + MAX_PATH, '\0');
+  for (;;) {
+    const DWORD needed = ::ExpandEnvironmentStringsA(text.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (needed == 0) return text;
+    if (needed <= buffer.size()) {
+      // The 8-bit call may ask for more room than it uses: the zero ends the text.
+      buffer.resize(std::strlen(buffer.c_str()));
+      return buffer;
+    }
+    buffer.assign(needed, '\0');
+  }
+}
+
+std::vector<std::string> ProcessEnvironment() {
+  std::vector<std::string> entries;
+  LPCH block = ::GetEnvironmentStringsA();
+  if (block == nullptr) return entries;
+  for (const char* entry = block; *entry != '\0'; entry += std::strlen(entry) + 1) entries.emplace_back(entry);
+  ::FreeEnvironmentStringsA(block);
+  return entries;
+}
+
 }  // namespace
 
 std::string WindowsTextSystem::ToUpper(std::string_view text) {
@@ -224,27 +248,17 @@ std::string WindowsTextSystem::ProfileString(const std::string& file, const std:
   return buffer;
 }
 
-std::string WindowsTextSystem::ExpandEnvironment(const std::string& text) {
-  std::string buffer(text.size() + MAX_PATH, '\0');
-  for (;;) {
-    const DWORD needed = ::ExpandEnvironmentStringsA(text.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (needed == 0) return text;
-    if (needed <= buffer.size()) {
-      // The 8-bit call may ask for more room than it uses: the zero ends the text.
-      buffer.resize(std::strlen(buffer.c_str()));
-      return buffer;
-    }
-    buffer.assign(needed, '\0');
+std::string WindowsTextSystem::EnvironmentValue(const std::string& name, std::string_view bitnessMode) {
+  const auto overrides = platform::BitnessEnvironment(platform::ParseBitness(bitnessMode));
+  if (const platform::EnvironmentOverride* found = platform::FindEnvironmentOverride(overrides, name)) {
+    return found->value.value_or("%" + name + "%");
   }
+  return ExpandEnvironment("%" + name + "%");
 }
 
-std::vector<std::string> WindowsTextSystem::EnvironmentEntries() {
-  std::vector<std::string> entries;
-  LPCH block = ::GetEnvironmentStringsA();
-  if (block == nullptr) return entries;
-  for (const char* entry = block; *entry != '\0'; entry += std::strlen(entry) + 1) entries.emplace_back(entry);
-  ::FreeEnvironmentStringsA(block);
-  return entries;
+std::vector<std::string> WindowsTextSystem::EnvironmentEntries(std::string_view bitnessMode) {
+  return platform::ApplyEnvironmentOverrides(ProcessEnvironment(),
+                                             platform::BitnessEnvironment(platform::ParseBitness(bitnessMode)));
 }
 
 bool WindowsTextSystem::FileExists(const std::string& path) { return platform::FileExists(path); }

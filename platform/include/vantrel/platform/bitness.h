@@ -1,7 +1,8 @@
 #pragma once
 // The one place that maps a script's bitness mode onto what Windows offers. Scripts choose "Win32"
-// (the initial mode) or "x64" with "Set 64 Bit Mode"; every command that touches the registry or
-// the system's own folders asks here instead of testing the process or the mode itself.
+// (the initial mode) or "x64" with "Set 64 Bit Mode"; every command that touches the registry, the
+// system's own folders or the environment variables that name them asks here instead of testing
+// the process or the mode itself.
 //
 // The engine ships as a 64-bit program, so there is no file-system redirection to switch off for
 // "x64": it already sees the native folders and the 64-bit registry. A script in "Win32" mode must
@@ -12,9 +13,12 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel::platform {
 
@@ -34,6 +38,37 @@ std::string SystemFolder(Bitness bitness);
 // "Program Files" or "Program Files (x86)", and their "Common Files", with a trailing backslash.
 std::string ProgramFilesFolder(Bitness bitness);
 std::string CommonProgramFilesFolder(Bitness bitness);
+
+// An environment variable as a program of another bitness sees it.
+struct EnvironmentOverride {
+  std::string name;
+  std::optional<std::string> value;  // nullopt: that program has no such variable
+};
+
+// The variables that a program of the given bitness sees differently from this process, with the
+// values it sees. On 64-bit Windows a 32-bit program finds "ProgramFiles" and "CommonProgramFiles"
+// naming the (x86) folders, "PROCESSOR_ARCHITECTURE" = "x86" and "PROCESSOR_ARCHITEW6432" = the
+// native architecture (scripts test it to detect 64-bit Windows); a 64-bit program finds the
+// native folders and architecture and no "PROCESSOR_ARCHITEW6432". Empty where this process
+// already sees what such a program sees, and on 32-bit Windows.
+std::vector<EnvironmentOverride> BitnessEnvironment(Bitness bitness);
+
+// The same rule for a process of the given kind whose own environment reads through lookup: the
+// 32-bit engine's case cannot run where the tests run.
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+std::vector<EnvironmentOverride> BitnessEnvironment(Bitness bitness, bool processIs64Bit, bool windowsIs64Bit,
+                                                    const EnvironmentLookup& lookup);
+
+// The override for name (names compare ignoring case, as the environment's do); nullptr when
+// none applies.
+const EnvironmentOverride* FindEnvironmentOverride(const std::vector<EnvironmentOverride>& overrides,
+                                                   std::string_view name) noexcept;
+
+// Environment block entries ("NAME=value", in the block's order) with the overrides applied: a
+// value replaced under the block's own spelling of the name, a variable the block lacks inserted
+// where the block's case-insensitive order puts it, an undefined one removed.
+std::vector<std::string> ApplyEnvironmentOverrides(std::vector<std::string> entries,
+                                                   const std::vector<EnvironmentOverride>& overrides);
 
 // Switches the calling thread's file-system redirection off while the scope lives, where there is
 // any to switch (a 32-bit process on 64-bit Windows in "x64" mode); otherwise does nothing.

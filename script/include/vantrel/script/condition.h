@@ -6,7 +6,9 @@
 // Parameters: 1 left operand (a variable, bare name or reference), 2 comparison code "0" to "6",
 // 3 right operand (text, expanded), 4 negation flag (truth test).
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -49,8 +51,14 @@ bool EvaluateCondition(const CompiledScript& script, std::size_t commandIndex, c
 // A decimal text with an optional sign that fits 32 bits; nothing else (no blanks, no hex).
 std::optional<std::int32_t> ParseInt32(std::string_view text) noexcept;
 
-// True when left is a greater version than right: up to four "."-separated decimal fields, missing
-// or invalid fields count as 0, the first differing field decides.
+// The fields of a version text, as every version comparison of the engine reads it (this one and
+// "Check File Version"): up to four "."-separated fields, those past the fourth ignored; a missing
+// field, or one that is not a decimal number in 32 bits, counts as 0. Never fails: a version that
+// cannot be read compares as what could be read of it.
+std::array<std::int64_t, 4> VersionFields(std::string_view text) noexcept;
+
+// True when left is a greater version than right (VersionFields of each): the first differing
+// field decides.
 bool IsGreaterVersion(std::string_view left, std::string_view right) noexcept;
 
 }  // namespace vantrel::script

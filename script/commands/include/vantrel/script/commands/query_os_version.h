@@ -41,8 +41,8 @@ inline int ServicePackLevel(const OsVersion& os) noexcept { return ServicePackLe
 
 bool IsServer(const OsVersion& os) noexcept;
 
-// "NT4", "2000", "XP", "2003", "VISTA", "2008", "SEVEN", "2008R2", "METRO", "SERVER8", "95",
-// "98", "98SE", "ME", or "UNKNOWN" for every other system (later versions included).
+// "NT4", "2000", "XP", "2003", "VISTA", "2008", "SEVEN", "2008R2", "95", "98", "98SE", "ME";
+// "METRO" or "SERVER8" for NT 6.2 and every later version; "UNKNOWN" for every other system.
 std::string_view OsLevelName(const OsVersion& os) noexcept;
 
 }  // namespace vantrel::script

@@ -51,10 +51,13 @@ class TextSystem {
   // An INI file's value, empty when the file, section or key is missing.
   virtual std::string ProfileString(const std::string& file, const std::string& section, const std::string& key) = 0;
 
-  // text with every "%NAME%" of a defined environment variable replaced by its value.
-  virtual std::string ExpandEnvironment(const std::string& text) = 0;
-  // The process environment block, one "NAME=value" entry each, in the block's order.
-  virtual std::vector<std::string> EnvironmentEntries() = 0;
+  // The environment as a program of the script's bitness mode ("Win32" or "x64") sees it: on 64-bit
+  // Windows the two differ in the program files folders and the processor architecture.
+  // EnvironmentValue is the expansion of "%" + name + "%": the variable's value, or that text
+  // unchanged when no such variable is defined. EnvironmentEntries is the whole block, one
+  // "NAME=value" entry each, in the block's order.
+  virtual std::string EnvironmentValue(const std::string& name, std::string_view bitnessMode) = 0;
+  virtual std::vector<std::string> EnvironmentEntries(std::string_view bitnessMode) = 0;
 
   // Whether path names an existing file (not a folder), or an existing folder.
   virtual bool FileExists(const std::string& path) = 0;

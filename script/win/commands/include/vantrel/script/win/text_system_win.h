@@ -1,6 +1,7 @@
 #pragma once
 // The text commands' system seam on Windows: 8-bit (system code page) file, INI and environment
-// calls.
+// calls. The environment is shown as a program of the script's bitness mode sees it
+// (platform/bitness.h); the process's own is never changed.
 
 #include <memory>
 
@@ -21,8 +22,8 @@ class WindowsTextSystem final : public TextSystem {
   void AppendLine(const std::string& path, std::string_view line) override;
   void ReplaceFileContent(const std::string& path, std::string_view content) override;
   std::string ProfileString(const std::string& file, const std::string& section, const std::string& key) override;
-  std::string ExpandEnvironment(const std::string& text) override;
-  std::vector<std::string> EnvironmentEntries() override;
+  std::string EnvironmentValue(const std::string& name, std::string_view bitnessMode) override;
+  std::vector<std::string> EnvironmentEntries(std::string_view bitnessMode) override;
   bool FileExists(const std::string& path) override;
   bool FolderExists(const std::string& path) override;
 };
