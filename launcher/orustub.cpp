@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "vantrel/launcher/default_script_engine.h"
+#include "vantrel/launcher/interpreter_engine.h"
 #include "vantrel/launcher/setup_init.h"
 #include "vantrel/platform/system_library.h"
 
@@ -11,7 +11,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // no library may be looked up there from now on.
   (void)vantrel::platform::RestrictDllSearchToSystemFolder();
 
-  auto engine = vantrel::launcher::MakeDefaultScriptEngine();
+  auto engine = vantrel::launcher::MakeInterpreterEngine();
   const auto outcome = vantrel::launcher::RunLauncher(vantrel::launcher::CurrentProcessEnvironment(instance), *engine);
   if (outcome.terminateAtOnce) ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(outcome.exitCode));
   return outcome.exitCode;

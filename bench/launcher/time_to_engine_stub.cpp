@@ -33,7 +33,7 @@ class TimingEngine final : public ScriptEngine {
   void PreloadDialog(const ScriptRunInputs&, std::size_t, const std::string&) noexcept override {}
   ScriptRunResult RunScript(const ScriptRunInputs& inputs) noexcept override {
     const double seconds = SecondsSinceProcessCreation();
-    if (FILE* out = std::fopen((inputs.launcherFolder + "time-to-engine.txt").c_str(), "a")) {
+    if (FILE* out = std::fopen((inputs.environment.launcherFolder + "time-to-engine.txt").c_str(), "a")) {
       std::fprintf(out, "%.4f\n", seconds);
       std::fclose(out);
     }

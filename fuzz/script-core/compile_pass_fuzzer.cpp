@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   store.Set("LEFTOVER", "1");
-  store.SetOverrides({"TARGETDIR", "C:\\x", "I", "1", "RESULT", ""}, true);
+  store.SetOverrides({{"TARGETDIR", "C:\\x"}, {"I", "1"}, {"RESULT", ""}}, true);
   const CompileResult second = CompileScript(script, store);
   Require(second.result == first.result && second.message == first.message);
   Require(second.labels == first.labels);

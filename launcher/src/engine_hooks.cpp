@@ -2,28 +2,23 @@
 
 namespace vantrel::launcher {
 
-script::RunEnvironment ToRunEnvironment(const ScriptRunInputs& inputs) {
+script::RunEnvironment MakeRunEnvironment(const LauncherPaths& paths, const std::string& supportFolder,
+                                          const CommandLine& commandLine) {
   script::RunEnvironment environment;
-  environment.launcherFile = inputs.exePath;
-  environment.launcherFolder = inputs.launcherFolder;
-  environment.baseName = inputs.baseName;
-  environment.tempFolder = inputs.tempFolder;
-  environment.supportFolder = inputs.supportFolder;
-  environment.dataFolder = inputs.dataFolder;
-  environment.msiFile = inputs.msiFile;
-  if (inputs.commandLine != nullptr) {
-    const CommandLine& line = *inputs.commandLine;
-    environment.alternativeDataFolder = line.alternativeDataFolder;
-    environment.commandTail = line.tail;
-    environment.logFile = line.logFile;
-    environment.groupPolicyPath = line.groupPolicyPath;
-    environment.wrapperPath = line.wrapperPath;
-    environment.silent = line.silent;
-    for (const CommandLineOverride& pair : line.overrides) {
-      environment.overrides.push_back(pair.name);
-      environment.overrides.push_back(pair.value);
-    }
-  }
+  environment.launcherFile = paths.exePath;
+  environment.launcherFolder = paths.launcherFolder;
+  environment.baseName = paths.baseName;
+  environment.tempFolder = paths.tempFolder;
+  environment.supportFolder = supportFolder;
+  environment.dataFolder = paths.DataFolder();
+  environment.alternativeDataFolder = commandLine.alternativeDataFolder;
+  environment.msiFile = supportFolder + paths.baseName + ".msi";
+  environment.commandTail = commandLine.tail;
+  environment.logFile = commandLine.logFile;
+  environment.groupPolicyPath = commandLine.groupPolicyPath;
+  environment.wrapperPath = commandLine.wrapperPath;
+  environment.overrides = commandLine.overrides;
+  environment.silent = commandLine.silent;
   return environment;
 }
 

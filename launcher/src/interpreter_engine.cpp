@@ -1,9 +1,5 @@
 #include "vantrel/launcher/interpreter_engine.h"
 
-#include <string_view>
-#include <vector>
-
-#include "vantrel/launcher/log_file.h"
 #include "vantrel/launcher/message_table.h"
 #include "vantrel/script/diagnostic_log.h"
 #include "vantrel/script/mscriptexec.h"
@@ -17,15 +13,6 @@ namespace vantrel::launcher {
 
 namespace {
 
-RunEnding ToEnding(script::RunEnd end) {
-  switch (end) {
-    case script::RunEnd::kRejected: return RunEnding::kEndAtOnce;
-    case script::RunEnd::kAnotherInstance: return RunEnding::kAnotherInstance;
-    case script::RunEnd::kMediaEjected: return RunEnding::kMediaEjected;
-    default: return RunEnding::kNormal;
-  }
-}
-
 class InterpreterEngine final : public ScriptEngine {
  public:
   void InitialiseDialogs(const ScriptRunInputs&) noexcept override {}
@@ -37,15 +24,15 @@ class InterpreterEngine final : public ScriptEngine {
       RegisterEngineCommands(commands);
       script::RunHooks hooks;
       hooks.message = [](std::size_t slot) { return Message(slot); };
-      hooks.setLogFile = [this](std::string_view file) { SwitchLog(file); };
+      hooks.setLogFile = inputs.switchLog;
       const script::RunOutcome outcome = script::RunScript(*inputs.script, script::Variables(), host_, commands,
-                                                           ToRunEnvironment(inputs), std::move(hooks));
-      return {outcome.exitCode, ToEnding(outcome.end)};
+                                                           inputs.environment, std::move(hooks));
+      return {outcome.exitCode, outcome.end};
     } catch (const std::exception& error) {
       // Only a failure outside every command gets here (no memory for the run's tables): the run
       // did not happen, which must not read as success.
       script::LogLine(std::string("    script engine failure: ") + error.what());
-      return {kEngineFailureExitCode, RunEnding::kNormal};
+      return {kEngineFailureExitCode, script::RunEnd::kRuntimeError};
     }
   }
 
@@ -54,19 +41,7 @@ class InterpreterEngine final : public ScriptEngine {
  private:
   static constexpr int kEngineFailureExitCode = 1;
 
-  // LOGGED changed by the script: the log goes on in the new file, or stops. Earlier sinks stay
-  // alive: a worker thread may still be writing a line to one.
-  void SwitchLog(std::string_view file) {
-    if (file.empty()) {
-      script::SetDiagnosticLog(nullptr);
-      return;
-    }
-    logs_.push_back(std::make_unique<FileLogSink>(std::string(file)));
-    script::SetDiagnosticLog(logs_.back().get());
-  }
-
   script::win::WindowsRunHost host_;
-  std::vector<std::unique_ptr<FileLogSink>> logs_;
 };
 
 }  // namespace

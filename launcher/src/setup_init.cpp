@@ -17,7 +17,6 @@
 #include "vantrel/platform/file_io.h"
 #include "vantrel/platform/folder_tree.h"
 #include "vantrel/platform/private_folder.h"
-#include "vantrel/platform/unique_resource.h"
 #include "vantrel/script/diagnostic_log.h"
 
 namespace vantrel::launcher {
@@ -53,6 +52,11 @@ constexpr std::string_view kLogCachedSupportDirEnd = "  </CachedSupportDir>";
 constexpr std::string_view kLogMediaEjected = "  <RemovableMediaPrematureEject>";
 constexpr std::string_view kLogMediaEjectedEnd = "  </RemovableMediaPrematureEject>";
 constexpr std::string_view kLogRunEnd = "</Vantrel>";
+// An early stop's reason, one level inside the open tag of its step.
+constexpr std::string_view kLogReasonIndent = "      ";
+constexpr std::string_view kWhatSupportFolder = "support folder";
+constexpr std::string_view kWhatScriptPayload = "script payload";
+constexpr std::string_view kWhatPayloadArchive = "payload archive";
 
 // Not a message-table text: a stub without a script is a build mistake, not a user's problem.
 constexpr char kNoPayloadText[] = "For internal use only";
@@ -76,9 +80,12 @@ std::string ModulePath(HMODULE module) {
   }
 }
 
-// The launcher's early stops: a message box in an interactive run (standard caption, error icon,
-// owned by the initialisation window when there is one), then the exit code.
-LauncherOutcome StopEarly(int exitCode, const std::string& text, const CommandLine& commandLine, HWND owner) {
+// The launcher's early stops: why, in the log under the open tag of the step that stopped (the tag
+// alone says only where); a message box in an interactive run (standard caption, error icon, owned
+// by the initialisation window when there is one); then the exit code.
+LauncherOutcome StopEarly(int exitCode, const std::string& text, std::string_view what, std::string_view reason,
+                          const CommandLine& commandLine, HWND owner) {
+  LogLine(std::string(kLogReasonIndent) + std::string(what) + ": " + std::string(reason));
   if (!commandLine.silent) {
     const std::string caption = Message(kMsgWizardCaption);
     ::MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
@@ -123,22 +130,19 @@ LauncherOutcome RunLauncher(const LauncherEnvironment& environment, ScriptEngine
   LoadAppendedMessageTable(paths.ArchiveLibrary(), paths.tempFolder);
 
   const CommandLine commandLine = ParseCommandLine(environment.rawCommandLine);
-  std::optional<FileLogSink> log;
-  if (!commandLine.logFile.empty()) {
-    log.emplace(commandLine.logFile);
-    script::SetDiagnosticLog(&*log);
-  }
-  platform::ScopeExit uninstallLog([] { script::SetDiagnosticLog(nullptr); });
+  DiagnosticLog log;
+  if (!commandLine.logFile.empty()) log.SwitchTo(commandLine.logFile);
 
   LogLine(kLogRun);
   LogLine(kLogSupportDir);
   std::string supportFolder;
   try {
-    if (paths.tempFolder.empty()) throw std::runtime_error("no temporary folder");
+    if (paths.tempFolder.empty()) throw std::runtime_error("the system names no temporary folder");
     supportFolder = CreateSupportFolder(paths.tempFolder, platform::IsProcessElevated());
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     // Without a folder to unpack into, the setup resources cannot be unpacked.
-    return StopEarly(kExitArchiveFailure, Message(kMsgSetupResourceDecompressionFailure), commandLine, nullptr);
+    return StopEarly(kExitArchiveFailure, Message(kMsgSetupResourceDecompressionFailure), kWhatSupportFolder,
+                     error.what(), commandLine, nullptr);
   }
   LogLine(kLogSupportDirEnd);
 
@@ -154,24 +158,31 @@ LauncherOutcome RunLauncher(const LauncherEnvironment& environment, ScriptEngine
   std::optional<AppendedData> payloadPlace;
   try {
     payloadPlace = LocateAppendedData(paths.exePath);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    return StopEarly(kExitNoPayload, kNoPayloadText, kWhatScriptPayload, error.what(), commandLine, owner);
   }
-  if (!payloadPlace || !payloadPlace->Present()) {
-    return StopEarly(kExitNoPayload, kNoPayloadText, commandLine, owner);
+  if (!payloadPlace) {
+    return StopEarly(kExitNoPayload, kNoPayloadText, kWhatScriptPayload,
+                     "cannot find the end of the executable image in " + paths.exePath, commandLine, owner);
+  }
+  if (!payloadPlace->Present()) {
+    return StopEarly(kExitNoPayload, kNoPayloadText, kWhatScriptPayload,
+                     "nothing follows the executable image in " + paths.exePath, commandLine, owner);
   }
   LogLine(kLogStubSizeEnd);
   LogLine(kLogStubData);
   std::string payload;
   try {
     payload = ReadAppendedData(paths.exePath, *payloadPlace);
-  } catch (const std::exception&) {
-    return StopEarly(kExitNoPayload, kNoPayloadText, commandLine, owner);
+  } catch (const std::exception& error) {
+    return StopEarly(kExitNoPayload, kNoPayloadText, kWhatScriptPayload, error.what(), commandLine, owner);
   }
   try {
     payload = platform::StageThroughFile(paths.tempFolder + "oru.tmp", payload);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     // The temporary folder cannot take the script (full disk, a locked file).
-    return StopEarly(kExitArchiveFailure, Message(kMsgSetupResourceDecompressionFailure), commandLine, owner);
+    return StopEarly(kExitArchiveFailure, Message(kMsgSetupResourceDecompressionFailure), kWhatScriptPayload,
+                     error.what(), commandLine, owner);
   }
   LogLine(kLogStubDataEnd);
 
@@ -182,10 +193,16 @@ LauncherOutcome RunLauncher(const LauncherEnvironment& environment, ScriptEngine
 
   LogLine(kLogExtractArchive);
   if (!platform::FileExists(paths.PayloadArchive())) {
-    return StopEarly(kExitArchiveMissing, Message(kMsgSetupResourceNotFound), commandLine, owner);
+    return StopEarly(kExitArchiveMissing, Message(kMsgSetupResourceNotFound), kWhatPayloadArchive,
+                     paths.PayloadArchive() + " does not exist", commandLine, owner);
   }
-  if (!ExtractPayloadArchive(paths.PayloadArchive(), supportFolder).ok) {
-    return StopEarly(kExitArchiveFailure, Message(kMsgSetupResourceDecompressionFailure), commandLine, owner);
+  if (const ArchiveExtraction extraction = ExtractPayloadArchive(paths.PayloadArchive(), supportFolder);
+      !extraction.ok) {
+    return StopEarly(kExitArchiveFailure, Message(kMsgSetupResourceDecompressionFailure), kWhatPayloadArchive,
+                     "cannot extract " + paths.PayloadArchive() + " into " + supportFolder + ": " +
+                         ArchiveErrorText(extraction.errorCode) + ", archive error " +
+                         std::to_string(extraction.errorCode),
+                     commandLine, owner);
   }
   LogLine(kLogExtractArchiveEnd);
   if (windows && windows->ShowsLogo()) windows->ReloadLogo();
@@ -197,14 +214,8 @@ LauncherOutcome RunLauncher(const LauncherEnvironment& environment, ScriptEngine
 
   ScriptRunInputs inputs;
   inputs.script = script.get();
-  inputs.commandLine = &commandLine;
-  inputs.msiFile = supportFolder + paths.baseName + ".msi";
-  inputs.exePath = paths.exePath;
-  inputs.launcherFolder = paths.launcherFolder;
-  inputs.baseName = paths.baseName;
-  inputs.tempFolder = paths.tempFolder;
-  inputs.supportFolder = supportFolder;
-  inputs.dataFolder = paths.DataFolder();
+  inputs.environment = MakeRunEnvironment(paths, supportFolder, commandLine);
+  inputs.switchLog = [&log](std::string_view file) { log.SwitchTo(file); };
 
   LogLine(kLogDialogs);
   auto isDialog = [&](std::size_t i) {
@@ -228,8 +239,8 @@ LauncherOutcome RunLauncher(const LauncherEnvironment& environment, ScriptEngine
   LogLine(kLogSetupSplashEnd);
   LogLine(kLogRunScript);
   const ScriptRunResult result = engine.RunScript(inputs);
-  if (result.ending == RunEnding::kEndAtOnce) return {result.exitCode, true};
-  if (result.ending != RunEnding::kMediaEjected) engine.AfterScript(inputs, result);
+  if (result.end == script::RunEnd::kRejected) return {result.exitCode, true};
+  if (result.end != script::RunEnd::kMediaEjected) engine.AfterScript(inputs, result);
   LogLine(kLogRunScriptEnd);
 
   LogLine(kLogFree);
@@ -240,17 +251,13 @@ LauncherOutcome RunLauncher(const LauncherEnvironment& environment, ScriptEngine
   LogLine(kLogCachedSupportDir);
   if (platform::DirectoryExists(supportFolder)) DeleteSupportFolder(supportFolder);
   LogLine(kLogCachedSupportDirEnd);
-  if (result.ending == RunEnding::kMediaEjected) {
+  if (result.end == script::RunEnd::kMediaEjected) {
     LogLine(kLogMediaEjected);
     LogLine(kLogMediaEjectedEnd);
   }
   LogLine(kLogRunEnd);
 
-  switch (result.ending) {
-    case RunEnding::kAnotherInstance: return {0, true};
-    case RunEnding::kMediaEjected: return {result.exitCode, true};
-    default: return {result.exitCode, false};
-  }
+  return {result.end == script::RunEnd::kAnotherInstance ? 0 : result.exitCode, script::EndsProcessAtOnce(result.end)};
 }
 
 }  // namespace vantrel::launcher

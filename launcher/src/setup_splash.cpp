@@ -35,13 +35,12 @@ WindowSize BitmapSize(HBITMAP bitmap) {
 void DrawBitmap(HDC target, HBITMAP bitmap, int left, int top, int width, int height) {
   const WindowSize size = BitmapSize(bitmap);
   if (size.width <= 0 || size.height <= 0) return;
-  HDC source = ::CreateCompatibleDC(target);
-  if (source == nullptr) return;
-  HGDIOBJ old = ::SelectObject(source, bitmap);
+  const platform::UniqueMemoryDc source(::CreateCompatibleDC(target));
+  if (!source) return;
+  HGDIOBJ old = ::SelectObject(source.get(), bitmap);
   ::SetStretchBltMode(target, HALFTONE);
-  ::StretchBlt(target, left, top, width, height, source, 0, 0, size.width, size.height, SRCCOPY);
-  ::SelectObject(source, old);
-  ::DeleteDC(source);
+  ::StretchBlt(target, left, top, width, height, source.get(), 0, 0, size.width, size.height, SRCCOPY);
+  ::SelectObject(source.get(), old);
 }
 
 // comctl32 is not one of Windows' known libraries: it is loaded from the system folder by full

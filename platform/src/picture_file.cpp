@@ -1,7 +1,6 @@
 #include "vantrel/platform/picture_file.h"
 
-#include <vector>
-
+#include "vantrel/platform/ansi_text.h"
 #include "vantrel/platform/system_library.h"
 
 namespace vantrel::platform {
@@ -20,14 +19,6 @@ using ShutdownFn = void(WINAPI*)(ULONG_PTR token);
 using CreateBitmapFromFileFn = int(WINAPI*)(const WCHAR* file, void** bitmap);
 using CreateHbitmapFn = int(WINAPI*)(void* bitmap, HBITMAP* result, DWORD background);
 using DisposeImageFn = int(WINAPI*)(void* image);
-
-std::wstring Widen(const std::string& text) {
-  const int length = ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
-  if (length <= 0) return {};
-  std::vector<WCHAR> buffer(static_cast<std::size_t>(length));
-  ::MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, buffer.data(), length);
-  return std::wstring(buffer.data());
-}
 
 }  // namespace
 
@@ -53,7 +44,7 @@ UniqueGdiObject PictureDecoder::Load(const std::string& path, DWORD background) 
     const auto toHbitmap = GetProc<CreateHbitmapFn>(library_.get(), "GdipCreateHBITMAPFromBitmap");
     const auto dispose = GetProc<DisposeImageFn>(library_.get(), "GdipDisposeImage");
     if (create == nullptr || toHbitmap == nullptr || dispose == nullptr) return UniqueGdiObject();
-    const std::wstring widePath = Widen(path);
+    const std::wstring widePath = WideFromAnsi(path);
     void* bitmap = nullptr;
     if (widePath.empty() || create(widePath.c_str(), &bitmap) != 0 || bitmap == nullptr) return UniqueGdiObject();
     HBITMAP result = nullptr;

@@ -1,7 +1,5 @@
 #include "vantrel/platform/win32_error.h"
 
-#include <type_traits>
-
 #include "vantrel/platform/unique_resource.h"
 
 namespace vantrel::platform {
@@ -30,12 +28,6 @@ std::string Describe(const std::string& context, DWORD code) {
 
 Win32Error::Win32Error(const std::string& context, DWORD code) : std::runtime_error(Describe(context, code)), code_(code) {}
 
-void ThrowIfFalse(BOOL ok, const std::string& context) {
-  if (!ok) throw Win32Error(context, ::GetLastError());
-}
-
-void ThrowIfStatus(LSTATUS status, const std::string& context) {
-  if (status != ERROR_SUCCESS) throw Win32Error(context, static_cast<DWORD>(status));
-}
+void ThrowLastError(const std::string& context) { throw Win32Error(context, ::GetLastError()); }
 
 }  // namespace vantrel::platform

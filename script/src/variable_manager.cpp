@@ -83,10 +83,10 @@ std::size_t TVariableManager::Dump(std::vector<std::string>& out) const {
   return out.size();
 }
 
-void TVariableManager::SetOverrides(const std::vector<std::string>& nameValueList, bool silent) {
+void TVariableManager::SetOverrides(const std::vector<CommandLineOverride>& overrides, bool silent) {
   std::lock_guard lock(mutex_);
   overrideNames_.clear();
-  for (std::size_t i = 0; i < nameValueList.size(); i += 2) overrideNames_.insert(nameValueList[i]);
+  for (const CommandLineOverride& pair : overrides) overrideNames_.insert(pair.name);
   silent_ = silent;
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "oru_test_support.h"
 #include "vantrel/archive/oru_api.h"
 #include "vantrel/archive/win/bcrypt_crypto.h"
@@ -25,6 +27,12 @@ std::vector<uint8_t> Hex(std::string_view hex) {
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
   return out;
 }
+
+// The provider owns its algorithm handles: a copy would close them twice.
+static_assert(!std::is_copy_constructible_v<win::BcryptCryptoProvider>);
+static_assert(!std::is_copy_assignable_v<win::BcryptCryptoProvider>);
+static_assert(!std::is_copy_constructible_v<win::UniqueBcryptAlgorithm>);
+static_assert(std::is_nothrow_move_constructible_v<win::UniqueBcryptAlgorithm>);
 
 TEST(BcryptCrypto, PrimitivesMatchPublishedVectors) {
   auto crypto = win::BcryptCryptoProvider::Create();

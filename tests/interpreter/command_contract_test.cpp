@@ -49,7 +49,7 @@ TEST_F(Contract, ParametersEndWithTheCommandsRecord) {
 
 TEST_F(Contract, ResultsAreCreatedAndAssignedWithTheActionContext) {
   environment.silent = true;
-  environment.overrides = {"LOCKED", "cmdline"};
+  environment.overrides = {{"LOCKED", "cmdline"}};
   commands.Register("Probe", [&](CommandContext& c) {
     c.SetResult("FRESH", "value");
     c.SetResult("LOCKED", "script");

@@ -114,7 +114,7 @@ TEST_F(Preparation, RejectedScriptEndsTheProcessWith314AndTheLogAtCompileScript)
   CapturedLog log;
   const RunOutcome outcome = Run({"Probe", "End"});
   EXPECT_EQ(outcome.end, RunEnd::kRejected);
-  EXPECT_TRUE(outcome.terminateProcess);
+  EXPECT_TRUE(EndsProcessAtOnce(outcome.end));
   EXPECT_EQ(outcome.exitCode, 314);
   EXPECT_FALSE(ran);
   EXPECT_TRUE(host.boxes.empty());
@@ -141,7 +141,7 @@ class Overrides : public InterpreterFixture, public ::testing::WithParamInterfac
 
 TEST_P(Overrides, AreInjectedLastAndProtectedOnlyInSilentRuns) {
   environment.silent = GetParam().silent;
-  environment.overrides = {"targetdir", "D:\\App", "NEWNAME", "b=c"};
+  environment.overrides = {{"targetdir", "D:\\App"}, {"NEWNAME", "b=c"}};
   std::string seenAtStart;
   commands.Register("Probe", [&](CommandContext& c) { seenAtStart = c.Store().Get("TARGETDIR"); });
   Run({"Probe", "Set Variable|TARGETDIR|C:\\Script"});
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, Overrides,
 
 TEST_F(Preparation, SilentOverrideOfSilentLeavesSilentMode) {
   environment.silent = true;
-  environment.overrides = {"SILENT", "FALSE"};
+  environment.overrides = {{"SILENT", "FALSE"}};
   commands.Register("Fail", [](CommandContext&) { throw ScriptError("boom"); });
   Run({"Fail"});
   EXPECT_EQ(host.boxes.size(), 1u);
@@ -185,7 +185,7 @@ TEST_F(Preparation, SingleInstanceMarkerOfAnotherRunEndsThisOneQuietly) {
   store.SetBuildConstants(script.buildConstants);
   const RunOutcome outcome = RunScript(script, store, host, commands, environment, hooks);
   EXPECT_EQ(outcome.end, RunEnd::kAnotherInstance);
-  EXPECT_TRUE(outcome.terminateProcess);
+  EXPECT_TRUE(EndsProcessAtOnce(outcome.end));
   EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_FALSE(ran);
   EXPECT_TRUE(host.HasFile(marker));
@@ -198,7 +198,7 @@ TEST_F(Preparation, CancelledLanguageSelectionRunsNoCommand) {
   hooks.selectLanguage = [](ScriptRun&) { return false; };
   const RunOutcome outcome = Run({"Probe"});
   EXPECT_EQ(outcome.end, RunEnd::kLanguageCancelled);
-  EXPECT_FALSE(outcome.terminateProcess);
+  EXPECT_FALSE(EndsProcessAtOnce(outcome.end));
   EXPECT_FALSE(ran);
 }
 
@@ -253,7 +253,7 @@ TEST_F(Preparation, RemovedInstallationMediumSavesTheCacheAndEndsTheProcess) {
   environment.launcherFolder = "E:\\";
   const RunOutcome outcome = Run({"Terminate with Exit Code|7"});
   EXPECT_EQ(outcome.end, RunEnd::kMediaEjected);
-  EXPECT_TRUE(outcome.terminateProcess);
+  EXPECT_TRUE(EndsProcessAtOnce(outcome.end));
   EXPECT_EQ(outcome.exitCode, 7);
   EXPECT_TRUE(saved);
 

@@ -32,7 +32,7 @@ TEST_F(RuntimeError, ThrowingCommandEndsTheRunWithTheMessage) {
   commands.Register("Fail", [](CommandContext& c) { throw ScriptError("cannot open " + c.Raw(1)); });
   const RunOutcome outcome = Run({"Set Variable|A|1", "Comment", "Fail|C:\\x.ini", "Set Variable|A|2"});
   EXPECT_EQ(outcome.end, RunEnd::kRuntimeError);
-  EXPECT_FALSE(outcome.terminateProcess);
+  EXPECT_FALSE(EndsProcessAtOnce(outcome.end));
   EXPECT_EQ(outcome.exitCode, 0);
   ASSERT_EQ(host.boxes.size(), 1u);
   EXPECT_EQ(host.boxes[0].text,

@@ -5,7 +5,7 @@
 namespace vantrel::launcher {
 namespace {
 
-using Overrides = std::vector<CommandLineOverride>;
+using Overrides = std::vector<script::CommandLineOverride>;
 
 struct Case {
   const char* name;

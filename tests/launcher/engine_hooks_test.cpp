@@ -9,24 +9,21 @@ TEST(EngineHooks, RunEnvironmentCarriesPathsSwitchesAndOverridesInOrder) {
   const CommandLine line = ParseCommandLine(
       "\"C:\\Down loads\\setup.exe\" /qn TARGETDIR=D:\\App /L=C:\\Log.TXT /g=\\\\Gpo /m=C:\\Wrap.exe -p=E:\\Alt "
       "a=b=c targetdir=second");
-  ScriptRunInputs inputs;
-  inputs.commandLine = &line;
-  inputs.msiFile = "C:\\T\\oru1\\setup.msi";
-  inputs.exePath = "C:\\Down loads\\setup.exe";
-  inputs.launcherFolder = "C:\\Down loads\\";
-  inputs.baseName = "setup";
-  inputs.tempFolder = "C:\\T\\";
-  inputs.supportFolder = "C:\\T\\oru1\\";
-  inputs.dataFolder = "C:\\Down loads\\data\\";
+  LauncherPaths paths;
+  paths.exePath = "C:\\Down loads\\setup.exe";
+  paths.exeFileName = "setup.exe";
+  paths.launcherFolder = "C:\\Down loads\\";
+  paths.baseName = "setup";
+  paths.tempFolder = "C:\\T\\";
 
-  const script::RunEnvironment environment = ToRunEnvironment(inputs);
-  EXPECT_EQ(environment.launcherFile, inputs.exePath);
-  EXPECT_EQ(environment.launcherFolder, inputs.launcherFolder);
+  const script::RunEnvironment environment = MakeRunEnvironment(paths, "C:\\T\\oru1\\", line);
+  EXPECT_EQ(environment.launcherFile, "C:\\Down loads\\setup.exe");
+  EXPECT_EQ(environment.launcherFolder, "C:\\Down loads\\");
   EXPECT_EQ(environment.baseName, "setup");
-  EXPECT_EQ(environment.tempFolder, inputs.tempFolder);
-  EXPECT_EQ(environment.supportFolder, inputs.supportFolder);
-  EXPECT_EQ(environment.dataFolder, inputs.dataFolder);
-  EXPECT_EQ(environment.msiFile, inputs.msiFile);
+  EXPECT_EQ(environment.tempFolder, "C:\\T\\");
+  EXPECT_EQ(environment.supportFolder, "C:\\T\\oru1\\");
+  EXPECT_EQ(environment.dataFolder, "C:\\Down loads\\data\\");
+  EXPECT_EQ(environment.msiFile, "C:\\T\\oru1\\setup.msi");
   EXPECT_EQ(environment.commandTail,
             "/qn TARGETDIR=D:\\App /L=C:\\Log.TXT /g=\\\\Gpo /m=C:\\Wrap.exe -p=E:\\Alt a=b=c targetdir=second");
   EXPECT_EQ(environment.logFile, "c:\\log.txt");
@@ -34,8 +31,8 @@ TEST(EngineHooks, RunEnvironmentCarriesPathsSwitchesAndOverridesInOrder) {
   EXPECT_EQ(environment.wrapperPath, "c:\\wrap.exe");
   EXPECT_EQ(environment.alternativeDataFolder, "e:\\alt");
   EXPECT_TRUE(environment.silent);
-  EXPECT_EQ(environment.overrides,
-            (std::vector<std::string>{"TARGETDIR", "D:\\App", "A", "b=c", "TARGETDIR", "second"}));
+  EXPECT_EQ(environment.overrides, (std::vector<script::CommandLineOverride>{
+                                       {"TARGETDIR", "D:\\App"}, {"A", "b=c"}, {"TARGETDIR", "second"}}));
 }
 
 }  // namespace

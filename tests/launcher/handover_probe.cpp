@@ -28,8 +28,8 @@ class HandOverProbe final : public ScriptEngine {
   ScriptRunResult RunScript(const ScriptRunInputs& inputs) noexcept override {
     ScriptRunResult result;
     try {
-      const auto environment = ToRunEnvironment(inputs);
-      std::ofstream out(inputs.launcherFolder + "handover.txt", std::ios::binary);
+      const vantrel::script::RunEnvironment& environment = inputs.environment;
+      std::ofstream out(environment.launcherFolder + "handover.txt", std::ios::binary);
       out << "support=" << environment.supportFolder << "\n";
       out << "msi=" << environment.msiFile << "\n";
       const DWORD attributes = ::GetFileAttributesA(environment.msiFile.c_str());
@@ -42,12 +42,12 @@ class HandOverProbe final : public ScriptEngine {
       }
       out << "silent=" << (environment.silent ? 1 : 0) << "\n";
       out << "tail=" << environment.commandTail << "\n";
-      for (std::size_t i = 0; i + 1 < environment.overrides.size(); i += 2) {
-        out << "override=" << environment.overrides[i] << "=" << environment.overrides[i + 1] << "\n";
-        if (environment.overrides[i] == "PROBE_EXIT") result.exitCode = std::atoi(environment.overrides[i + 1].c_str());
-        if (environment.overrides[i] == "PROBE_ENDING") {
-          if (environment.overrides[i + 1] == "another-instance") result.ending = RunEnding::kAnotherInstance;
-          if (environment.overrides[i + 1] == "at-once") result.ending = RunEnding::kEndAtOnce;
+      for (const auto& [name, value] : environment.overrides) {
+        out << "override=" << name << "=" << value << "\n";
+        if (name == "PROBE_EXIT") result.exitCode = std::atoi(value.c_str());
+        if (name == "PROBE_ENDING") {
+          if (value == "another-instance") result.end = vantrel::script::RunEnd::kAnotherInstance;
+          if (value == "at-once") result.end = vantrel::script::RunEnd::kRejected;
         }
       }
       out << preloads_;

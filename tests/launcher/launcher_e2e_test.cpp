@@ -2,12 +2,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <sstream>
 
 #include "launcher_test_support.h"
 #include "vantrel/e2e/e2e.h"
+#include "vantrel/launcher/log_file.h"
 #include "vantrel/script/ascii.h"
 
 namespace vantrel::launcher {
@@ -121,16 +123,21 @@ struct Failure {
   void (*arrange)(const fs::path& setupFolder);
   DWORD exitCode;
   const char* lastLogLine;
+  // An early stop's reason, on one line under the last tag: what stopped and part of why; nullptr
+  // for a run that did not stop.
+  const char* what;
+  const char* why;
 };
 
 const Failure kFailures[] = {
-    {"good_run", [](const fs::path&) {}, 0, "</Vantrel>"},
+    {"good_run", [](const fs::path&) {}, 0, "</Vantrel>", nullptr, nullptr},
     {"no_payload",
      [](const fs::path& f) { fs::copy_file(e2e::BinFolder() / "setup.exe", f / "setup.exe", fs::copy_options::overwrite_existing); },
-     13, "    <StubSize>"},
-    {"archive_missing", [](const fs::path& f) { fs::remove(f / "setup.res"); }, 14, "    <ExtractArchive>"},
+     13, "    <StubSize>", "script payload", "nothing follows the executable image in "},
+    {"archive_missing", [](const fs::path& f) { fs::remove(f / "setup.res"); }, 14, "    <ExtractArchive>",
+     "payload archive", "\\setup.res does not exist"},
     {"archive_damaged", [](const fs::path& f) { e2e::WriteFileBytes(f / "setup.res", "damaged"); }, 15,
-     "    <ExtractArchive>"},
+     "    <ExtractArchive>", "payload archive", "\\setup.res into "},
 };
 
 class SilentRun : public ::testing::TestWithParam<Failure> {};
@@ -152,7 +159,14 @@ TEST_P(SilentRun, EndsWithItsCodeAndLogWithoutAnyWindow) {
 
   EXPECT_FALSE(run.timedOut) << "a silent run must not wait for anybody";
   EXPECT_EQ(run.exitCode, c.exitCode);
-  EXPECT_EQ(LauncherLines(e2e::ReadDiagnosticLog(log).value_or(std::vector<std::string>{})), LogUpTo(c.lastLogLine));
+  std::vector<std::string> lines = LauncherLines(e2e::ReadDiagnosticLog(log).value_or(std::vector<std::string>{}));
+  if (c.what != nullptr) {
+    ASSERT_FALSE(lines.empty());
+    EXPECT_THAT(lines.back(), ::testing::AllOf(::testing::StartsWith("      " + std::string(c.what) + ": "),
+                                               ::testing::HasSubstr(c.why)));
+    lines.pop_back();
+  }
+  EXPECT_EQ(lines, LogUpTo(c.lastLogLine));
   const auto after = SupportFolders();
   EXPECT_EQ(after.size(), before.size() + (c.exitCode == 0 ? 0 : 1));
   RemoveNewSupportFolders(before);
@@ -160,6 +174,42 @@ TEST_P(SilentRun, EndsWithItsCodeAndLogWithoutAnyWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SilentRun, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The script moves the log to another file (LOGGED), writes there (a plug-in command whose library
+// is missing says so in the log) and moves it back. Only the process's first write truncates: the
+// /l= file keeps the launcher's lines, and the other file keeps what it held before the run.
+TEST(DiagnosticLog, ScriptSwitchingTheLogAwayAndBackKeepsEveryFileAppended) {
+  e2e::ScratchFolder scratch("log-switch");
+  const fs::path log = scratch / "run.log";
+  const fs::path other = scratch / "other.log";
+  const fs::path setup = e2e::BuildSetupFolder(
+      e2e::WriteProject(scratch / "project",
+                        "title: Log Switch\n"
+                        "plugin-names:\n| Missing Plug-In\n"
+                        "command: Set Variable\n| MAINLOG\n| $LOGGED$\n"
+                        "command: Set Variable\n| LOGGED\n| " + other.string() + "\n"
+                        "command: Missing Plug-In\n| anything\n| missing.dll\n"
+                        "command: Set Variable\n| LOGGED\n| $MAINLOG$\n"
+                        // LOGGED is read back before a command: one more makes the switch.
+                        "command: Comment\n| back in the first file\n",
+                        {{"payload/readme.txt", "r"}}),
+      scratch / "setup");
+  e2e::WriteFileBytes(other, EncodeLogLine("an earlier run's line"));
+
+  const e2e::RunResult run = e2e::RunProgram(setup, {"/s", "/l=" + log.string()});
+
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0u);
+  std::vector<std::string> expected = LogUpTo("  <RunScript>");
+  expected.insert(expected.end(), {"    <Variables>", "    </Variables>", "    <CompileScript>", "    </CompileScript>",
+                                   "    <BootStrap>", "    </BootStrap>", "    <zeph>", "    </zeph>",
+                                   "    <ExitScript>", "    </ExitScript>"});
+  expected.insert(expected.end(), std::find(kGoodRunLog.begin(), kGoodRunLog.end(), "  </RunScript>"),
+                  kGoodRunLog.end());
+  EXPECT_EQ(e2e::ReadDiagnosticLog(log).value_or(std::vector<std::string>{}), expected);
+  EXPECT_THAT(e2e::ReadDiagnosticLog(other).value_or(std::vector<std::string>{}),
+              ElementsAre("an earlier run's line", "      plug-in library not found for Missing Plug-In"));
+}
 
 // On Windows 7 and later the launcher marks its executable name as a host application.
 TEST(CompatibilityHints, LauncherIsMarkedAsAHostApplication) {

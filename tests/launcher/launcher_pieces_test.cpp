@@ -15,6 +15,7 @@
 #include "vantrel/launcher/support_folder.h"
 #include "vantrel/platform/win32_error.h"
 #include "vantrel/script/command_names.h"
+#include "vantrel/script/diagnostic_log.h"
 #include "vantrel/script/pe_overlay.h"
 
 namespace vantrel::launcher {
@@ -31,44 +32,69 @@ TEST(LogFile, LinesAreUtf16WithoutByteOrderMarkAndCrLf) {
   const std::string path = (scratch / "Setup.LOG").string();
   e2e::WriteFileBytes(path, "an old run's log that must go");
   {
-    FileLogSink sink(path);
-    sink.WriteLine("<Vantrel>");
-    sink.WriteLine("    caf\xe9");  // 8-bit text in the system code page
-    sink.WriteLine("");
+    DiagnosticLog log;
+    log.SwitchTo(path);
+    script::LogLine("<Vantrel>");
+    script::LogLine("    caf\xe9");  // 8-bit text in the system code page
+    script::LogLine("");
   }
+  script::LogLine("after the run's log has gone");
   const std::string bytes = *e2e::ReadFileBytes(path);
   const std::string expected = std::string("<\0V\0a\0n\0t\0r\0e\0l\0>\0\r\0\n\0", 22) +
                                std::string(" \0 \0 \0 \0c\0a\0f\0\xe9\0\r\0\n\0", 20) + std::string("\r\0\n\0", 4);
   EXPECT_EQ(bytes, expected);
 }
 
-TEST(LogFile, OnlyTheFirstWriteOfTheProcessTruncatesAndNoHandleStaysOpen) {
+TEST(LogFile, OnlyTheFirstWriteOfTheRunTruncatesAndNoHandleStaysOpen) {
   e2e::ScratchFolder scratch("log");
   const std::string path = (scratch / "log.txt").string();
-  FileLogSink sink(path);
-  sink.WriteLine("one");
+  DiagnosticLog log;
+  log.SwitchTo(path);
+  script::LogLine("one");
   // Between writes nothing holds the file: it can be renamed away and a new one appears.
   ASSERT_TRUE(::MoveFileA(path.c_str(), (scratch / "moved.txt").string().c_str())) << ::GetLastError();
-  sink.WriteLine("two");
-  sink.WriteLine("three");
+  script::LogLine("two");
+  script::LogLine("three");
   EXPECT_THAT(*e2e::ReadDiagnosticLog(scratch / "moved.txt"), ElementsAre("one"));
   EXPECT_THAT(*e2e::ReadDiagnosticLog(path), ElementsAre("two", "three"));
+}
+
+// A script moves the log (LOGGED) and back: the first file keeps the run's earlier lines, and a file
+// that existed keeps what it held. Only the run's very first write truncates.
+TEST(LogFile, SwitchingFilesAppendsToEachAfterTheFirstWrite) {
+  e2e::ScratchFolder scratch("log");
+  const std::string main = (scratch / "main.log").string();
+  const std::string other = (scratch / "other.log").string();
+  e2e::WriteFileBytes(main, std::string("o\0l\0d\0\r\0\n\0", 10));
+  e2e::WriteFileBytes(other, std::string("k\0e\0p\0t\0\r\0\n\0", 12));
+  DiagnosticLog log;
+  log.SwitchTo(main);
+  script::LogLine("launcher");
+  log.SwitchTo(other);
+  script::LogLine("script");
+  log.SwitchTo("");
+  script::LogLine("nowhere");
+  log.SwitchTo(main);
+  script::LogLine("back");
+  EXPECT_THAT(*e2e::ReadDiagnosticLog(main), ElementsAre("launcher", "back"));
+  EXPECT_THAT(*e2e::ReadDiagnosticLog(other), ElementsAre("kept", "script"));
 }
 
 TEST(LogFile, AFirstWriteThatFailsDoesNotLeaveAnOldFileToAppendTo) {
   e2e::ScratchFolder scratch("log");
   const std::string path = (scratch / "log.txt").string();
   e2e::WriteFileBytes(path, std::string("o\0l\0d\0\r\0\n\0", 10));
-  FileLogSink sink(path);
+  DiagnosticLog log;
+  log.SwitchTo(path);
   {
     platform::UniqueFile holder(::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(holder.valid());
-    sink.WriteLine("lost while locked");  // swallowed
+    script::LogLine("lost while locked");  // swallowed
   }
-  sink.WriteLine("first that arrives");
+  script::LogLine("first that arrives");
   EXPECT_THAT(*e2e::ReadDiagnosticLog(path), ElementsAre("first that arrives"));
-  FileLogSink nowhere((scratch / "no\\such\\folder\\log.txt").string());
-  nowhere.WriteLine("never stops the run");
+  log.SwitchTo((scratch / "no\\such\\folder\\log.txt").string());
+  script::LogLine("never stops the run");
 }
 
 TEST(LogFile, RelativePathIsFixedAtStartAndThreadsNeverInterleave) {
@@ -76,14 +102,15 @@ TEST(LogFile, RelativePathIsFixedAtStartAndThreadsNeverInterleave) {
   char previous[MAX_PATH] = {};
   ::GetCurrentDirectoryA(MAX_PATH, previous);
   ASSERT_TRUE(::SetCurrentDirectoryA(scratch.Path().string().c_str()));
-  FileLogSink sink("relative.log");
+  DiagnosticLog log;
+  log.SwitchTo("relative.log");
   ::SetCurrentDirectoryA(previous);
 
   const std::string line(200, 'x');
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&sink, &line] {
-      for (int i = 0; i < 100; ++i) sink.WriteLine(line);
+    threads.emplace_back([&line] {
+      for (int i = 0; i < 100; ++i) script::LogLine(line);
     });
   }
   for (auto& thread : threads) thread.join();

@@ -112,7 +112,8 @@ TEST_F(LauncherSequence, GoodRunHandsOverEverythingAndCleansUp) {
   EXPECT_EQ(env.msiFile, support + "setup.msi");
   EXPECT_TRUE(env.silent);
   EXPECT_EQ(env.logFile, script::AsciiToLower(logPath));
-  EXPECT_THAT(env.overrides, ElementsAre("TARGETDIR", "D:\\App", "A", "b=c", "TARGETDIR", "C:\\Program Files\\Two"));
+  EXPECT_EQ(env.overrides, (std::vector<script::CommandLineOverride>{
+                               {"TARGETDIR", "D:\\App"}, {"A", "b=c"}, {"TARGETDIR", "C:\\Program Files\\Two"}}));
   EXPECT_EQ(env.commandTail,
             "/s \"/l=" + logPath + "\" TARGETDIR=D:\\App a=b=c -x=y TargetDir=\"C:\\Program Files\\Two\"");
 
@@ -133,7 +134,7 @@ TEST_F(LauncherSequence, PackageCopiesReplaceArchiveFilesAndMissingOnesAreNoErro
   std::string copied;
   RecordingEngine engine;
   engine.inspect = [&](const std::string& call, const ScriptRunInputs& inputs) {
-    if (call == "RunScript") copied = e2e::ReadFileBytes(inputs.msiFile).value_or("<missing>");
+    if (call == "RunScript") copied = e2e::ReadFileBytes(inputs.environment.msiFile).value_or("<missing>");
   };
   EXPECT_EQ(Run(exe, "/s", engine).exitCode, 0);
   EXPECT_EQ(copied, "fresh package");
@@ -161,7 +162,20 @@ struct EarlyStop {
   bool withPayload;
   int exitCode;
   const char* lastLogLine;
+  // The reason under the last tag: what stopped, and part of why (the failing file, the error).
+  const char* what;
+  const char* why;
 };
+
+// The log of an early stop: the good run's lines up to where it stopped, then one line with the
+// reason, indented under that step's tag.
+std::vector<::testing::Matcher<std::string>> StoppedLog(const std::string& lastLogLine, const std::string& what,
+                                                        const std::string& why) {
+  std::vector<::testing::Matcher<std::string>> lines;
+  for (const auto& line : LogUpTo(lastLogLine)) lines.push_back(line);
+  lines.push_back(::testing::AllOf(::testing::StartsWith("      " + what + ": "), ::testing::HasSubstr(why)));
+  return lines;
+}
 
 class LauncherEarlyStop : public LauncherSequence, public ::testing::WithParamInterface<EarlyStop> {};
 
@@ -180,44 +194,46 @@ TEST_P(LauncherEarlyStop, EndsWithItsCodeAndLeavesTheSupportFolder) {
   EXPECT_EQ(outcome.exitCode, c.exitCode);
   EXPECT_FALSE(outcome.terminateAtOnce);
   EXPECT_THAT(engine.calls, ElementsAre()) << "the script engine is never reached";
-  EXPECT_EQ(Log(), LogUpTo(c.lastLogLine));
+  EXPECT_THAT(Log(), ElementsAreArray(StoppedLog(c.lastLogLine, c.what, c.why)));
   EXPECT_TRUE(fs::is_directory(tempFolder + "oru1")) << "an early stop leaves the support folder";
 }
 
 const EarlyStop kEarlyStops[] = {
-    {"no_payload", [](auto&, auto&) { return platform::UniqueFile(); }, false, 13, "    <StubSize>"},
+    {"no_payload", [](auto&, auto&) { return platform::UniqueFile(); }, false, 13, "    <StubSize>",
+     "script payload", "nothing follows the executable image in "},
     {"archive_missing",
      [](const std::string& l, auto&) {
        ::DeleteFileA((l + "setup.res").c_str());
        return platform::UniqueFile();
      },
-     true, 14, "    <ExtractArchive>"},
+     true, 14, "    <ExtractArchive>", "payload archive", "\\launch me\\setup.res does not exist"},
     {"archive_damaged",
      [](const std::string& l, auto&) {
        e2e::WriteFileBytes(l + "setup.res", "PK\3\4 not really an archive");
        return platform::UniqueFile();
      },
-     true, 15, "    <ExtractArchive>"},
+     true, 15, "    <ExtractArchive>", "payload archive", "\\launch me\\setup.res into "},
     {"archive_truncated",
      [](const std::string& l, auto&) {
        const std::string bytes = *e2e::ReadFileBytes(l + "setup.res");
        e2e::WriteFileBytes(l + "setup.res", bytes.substr(0, bytes.size() / 2));
        return platform::UniqueFile();
      },
-     true, 15, "    <ExtractArchive>"},
+     true, 15, "    <ExtractArchive>", "payload archive",
+     ": The archive cannot be opened: unsupported archive or incorrect password, archive error 1003"},
     {"archive_locked",
      [](const std::string& l, auto&) {
        return platform::UniqueFile(
            ::CreateFileA((l + "setup.res").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
      },
-     true, 15, "    <ExtractArchive>"},
+     true, 15, "    <ExtractArchive>", "payload archive", ": General failure opening archive, archive error 1004"},
     // Another process holds temp\oru.tmp: the script cannot be staged.
     {"staging_file_locked",
      [](auto&, const std::string& t) {
        return platform::UniqueFile(
            ::CreateFileA((t + "oru.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
      },
-     true, 15, "    <StubData>"},
+     true, 15, "    <StubData>", "script payload", "oru.tmp, error 32"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Stops, LauncherEarlyStop, ::testing::ValuesIn(kEarlyStops),
@@ -230,35 +246,43 @@ TEST_F(LauncherSequence, AnUnusableTemporaryFolderEndsWith15BeforeAnySupportFold
   tempFolder = (scratch / "temp-is-a-file").string() + "\\";
   RecordingEngine engine;
   EXPECT_EQ(Run(exe, "/s /l=" + logPath, engine).exitCode, 15);
-  EXPECT_THAT(Log(), ElementsAre("<Vantrel>", "    <SupportDir>"));
+  EXPECT_THAT(Log(), ElementsAre("<Vantrel>", "    <SupportDir>",
+                                 ::testing::AllOf(::testing::StartsWith("      support folder: "),
+                                                  ::testing::HasSubstr("temp-is-a-file, error 183"))));
   EXPECT_THAT(engine.calls, ElementsAre());
 }
 
 TEST_F(LauncherSequence, EngineEndingsDecideHowTheProcessEnds) {
   struct Case {
-    RunEnding ending;
+    script::RunEnd end;
     int exitCode;
     LauncherOutcome expected;
     std::vector<std::string> logTail;  // after "  <RunScript>"
     bool supportFolderStays;
     bool afterScript;
   } cases[] = {
-      {RunEnding::kNormal, 5, {5, false}, {"  </RunScript>", "  <Free>", "  </Free>", "  <CachedSupportDir>",
-                                          "  </CachedSupportDir>", "</Vantrel>"}, false, true},
-      {RunEnding::kAnotherInstance, 5, {0, true}, {"  </RunScript>", "  <Free>", "  </Free>", "  <CachedSupportDir>",
+      {script::RunEnd::kCompleted, 5, {5, false}, {"  </RunScript>", "  <Free>", "  </Free>", "  <CachedSupportDir>",
                                                    "  </CachedSupportDir>", "</Vantrel>"}, false, true},
-      {RunEnding::kEndAtOnce, 314, {314, true}, {}, true, false},
-      {RunEnding::kMediaEjected, 3, {3, true}, {"  </RunScript>", "  <Free>", "  </Free>", "  <CachedSupportDir>",
-                                                "  </CachedSupportDir>", "  <RemovableMediaPrematureEject>",
-                                                "  </RemovableMediaPrematureEject>", "</Vantrel>"}, false, false},
+      {script::RunEnd::kRuntimeError, 6, {6, false}, {"  </RunScript>", "  <Free>", "  </Free>",
+                                                      "  <CachedSupportDir>", "  </CachedSupportDir>", "</Vantrel>"},
+       false, true},
+      {script::RunEnd::kAnotherInstance, 5, {0, true}, {"  </RunScript>", "  <Free>", "  </Free>",
+                                                        "  <CachedSupportDir>", "  </CachedSupportDir>", "</Vantrel>"},
+       false, true},
+      {script::RunEnd::kRejected, 314, {314, true}, {}, true, false},
+      {script::RunEnd::kMediaEjected, 3, {3, true}, {"  </RunScript>", "  <Free>", "  </Free>", "  <CachedSupportDir>",
+                                                     "  </CachedSupportDir>", "  <RemovableMediaPrematureEject>",
+                                                     "  </RemovableMediaPrematureEject>", "</Vantrel>"}, false, false},
   };
   const std::string exe = MakeGoodSetup();
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.ending));
+    SCOPED_TRACE(static_cast<int>(c.end));
     RecordingEngine engine;
-    engine.result = {c.exitCode, c.ending};
+    engine.result = {c.exitCode, c.end};
     std::string support;
-    engine.inspect = [&](const std::string&, const ScriptRunInputs& inputs) { support = inputs.supportFolder; };
+    engine.inspect = [&](const std::string&, const ScriptRunInputs& inputs) {
+      support = inputs.environment.supportFolder;
+    };
     const LauncherOutcome outcome = Run(exe, "/s /l=" + logPath, engine);
     EXPECT_EQ(outcome.exitCode, c.expected.exitCode);
     EXPECT_EQ(outcome.terminateAtOnce, c.expected.terminateAtOnce);

@@ -113,9 +113,9 @@ class RecordingEngine final : public ScriptEngine {
   }
   ScriptRunResult RunScript(const ScriptRunInputs& inputs) noexcept override {
     calls.push_back("RunScript");
-    environment = ToRunEnvironment(inputs);
-    supportFilesAtRun = ListFiles(inputs.supportFolder);
-    msiAttributesAtRun = ::GetFileAttributesA(inputs.msiFile.c_str());
+    environment = inputs.environment;
+    supportFilesAtRun = ListFiles(inputs.environment.supportFolder);
+    msiAttributesAtRun = ::GetFileAttributesA(inputs.environment.msiFile.c_str());
     if (inspect) inspect("RunScript", inputs);
     return result;
   }

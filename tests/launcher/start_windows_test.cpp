@@ -167,7 +167,7 @@ TEST_F(StartWindows, ArchiveLogoReplacesTheBuiltInOne) {
   COLORREF centre = CLR_INVALID;
   engine.inspect = [&](const std::string& call, const ScriptRunInputs& inputs) {
     if (call != "InitialiseDialogs") return;
-    logoAtPreload = e2e::ReadFileBytes(inputs.supportFolder + "vantrel.png").value_or("<missing>");
+    logoAtPreload = e2e::ReadFileBytes(inputs.environment.supportFolder + "vantrel.png").value_or("<missing>");
     centre = LogoCentre(::FindWindowA(kInitialisationWindowClass, nullptr));
   };
   ASSERT_EQ(Run("", engine).exitCode, 0);

@@ -50,6 +50,24 @@ TEST(UniqueResource, KeyAndModuleOwnersWorkThroughPut) {
   EXPECT_NE(::GetProcAddress(module.get(), "GetFileVersionInfoA"), nullptr);
 }
 
+TEST(UniqueResource, DeviceContextOwnersFreeTheirKind) {
+  HDC memory = nullptr;
+  HDC screen = nullptr;
+  {
+    const UniqueScreenDc screenDc(::GetDC(nullptr));
+    ASSERT_TRUE(screenDc.valid());
+    screen = screenDc.get();
+    const UniqueMemoryDc memoryDc(::CreateCompatibleDC(screenDc.get()));
+    ASSERT_TRUE(memoryDc.valid());
+    memory = memoryDc.get();
+    EXPECT_EQ(::GetObjectType(memory), static_cast<DWORD>(OBJ_MEMDC));
+    EXPECT_GT(::GetDeviceCaps(screen, BITSPIXEL), 0);
+  }
+  EXPECT_EQ(::GetObjectType(memory), 0u) << "deleted";
+  // A screen DC goes back to the system's cache: releasing it again finds nothing to release.
+  EXPECT_EQ(::ReleaseDC(nullptr, screen), 0) << "already released";
+}
+
 TEST(ScopeExit, RunsUnlessDismissed) {
   int runs = 0;
   {

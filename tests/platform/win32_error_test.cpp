@@ -1,11 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "vantrel/platform/win32_error.h"
 
 namespace vantrel::platform {
 namespace {
+
+// The checks take exactly the type their calls answer: a status of another kind does not compile.
+template <typename T>
+concept FalseCheckTakes = requires { ThrowIfFalse(std::declval<T>(), ""); };
+template <typename T>
+concept StatusCheckTakes = requires { ThrowIfStatus(std::declval<T>(), ""); };
+static_assert(FalseCheckTakes<BOOL>);
+static_assert(!FalseCheckTakes<LSTATUS>);
+static_assert(!FalseCheckTakes<HRESULT>);
+static_assert(!FalseCheckTakes<DWORD>);
+static_assert(!FalseCheckTakes<bool>);
+static_assert(StatusCheckTakes<LSTATUS>);
+static_assert(!StatusCheckTakes<BOOL>);
+static_assert(!StatusCheckTakes<DWORD>);
 
 TEST(Win32Error, CarriesContextCodeAndSystemText) {
   ::SetLastError(ERROR_FILE_NOT_FOUND);
@@ -18,7 +33,12 @@ TEST(Win32Error, CarriesContextCodeAndSystemText) {
     EXPECT_EQ(what.rfind("cannot open C:\\x.txt, error 2", 0), 0u) << what;
   }
   EXPECT_NO_THROW(ThrowIfFalse(TRUE, "unused"));
-  EXPECT_THROW(ThrowIfStatus(ERROR_ACCESS_DENIED, "cannot open key HKLM\\X"), Win32Error);
+  try {
+    ThrowIfStatus(ERROR_ACCESS_DENIED, "cannot open key HKLM\\X");
+    FAIL() << "no exception";
+  } catch (const Win32Error& e) {
+    EXPECT_EQ(e.code(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  }
   EXPECT_NO_THROW(ThrowIfStatus(ERROR_SUCCESS, "unused"));
 }
 

@@ -96,7 +96,7 @@ TEST(Expression, CommandExpandsQuotedAndStoresTheResult) {
 
 TEST(Expression, SilentOverrideOfTheResultVariableWins) {
   TVariableManager store;
-  store.SetOverrides({"RESULT", "fixed"}, true);
+  store.SetOverrides({{"RESULT", "fixed"}}, true);
   store.Set("RESULT", "fixed");
   RunEvaluateExpression(R"("1"="1")", "RESULT", store);
   EXPECT_EQ(store.Get("RESULT"), "fixed");

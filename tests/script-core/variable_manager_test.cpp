@@ -77,7 +77,7 @@ class OverrideProtection : public ::testing::TestWithParam<OverrideCase> {};
 TEST_P(OverrideProtection, SilentRunKeepsCommandLineValue) {
   const OverrideCase& c = GetParam();
   TVariableManager store;
-  store.SetOverrides({"targetdir", "D:\\cmdline", "OTHER", "1"}, c.silent);
+  store.SetOverrides({{"targetdir", "D:\\cmdline"}, {"OTHER", "1"}}, c.silent);
   if (c.exists) store.Set("TARGETDIR", "D:\\cmdline");
   if (c.initialise) {
     store.Initialise("TargetDir", "C:\\script", c.context);
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(VariableStore, OverrideProtectionFollowsSilentSwitchAndLeavesOtherNames) {
   TVariableManager store;
-  store.SetOverrides({"TARGETDIR", "D:\\cmdline"}, true);
+  store.SetOverrides({{"TARGETDIR", "D:\\cmdline"}}, true);
   store.Assign("TARGETDIR", "D:\\cmdline", kOverrideContext);
   store.Assign("OTHERDIR", "x", "Set Variable Action");
   EXPECT_EQ(store.Get("OTHERDIR"), "x");

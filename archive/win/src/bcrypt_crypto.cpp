@@ -63,87 +63,96 @@ const Bcrypt* Api() {
   return api;
 }
 
+// Keys and hashes are made only from an open provider, so the library is loaded when they close.
+struct KeyTraits {
+  using Type = BCRYPT_KEY_HANDLE;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type h) noexcept { Api()->DestroyKey(h); }
+};
+struct HashTraits {
+  using Type = BCRYPT_HASH_HANDLE;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type h) noexcept { Api()->DestroyHash(h); }
+};
+using UniqueBcryptKey = platform::UniqueResource<KeyTraits>;    // BCryptGenerateSymmetricKey
+using UniqueBcryptHash = platform::UniqueResource<HashTraits>;  // BCryptCreateHash
+
 class BcryptAes final : public AesBlockCipher {
  public:
-  explicit BcryptAes(BCRYPT_KEY_HANDLE key) : key_(key) {}
-  ~BcryptAes() override { Api()->DestroyKey(key_); }
+  explicit BcryptAes(UniqueBcryptKey key) : key_(std::move(key)) {}
   bool EncryptBlocks(const uint8_t* in, uint8_t* out, std::size_t blockCount) override {
     ULONG written = 0;
     const ULONG size = static_cast<ULONG>(blockCount * 16);
-    return Succeeded(Api()->Encrypt(key_, const_cast<PUCHAR>(in), size, nullptr, nullptr, 0, out, size, &written, 0)) &&
+    return Succeeded(
+               Api()->Encrypt(key_.get(), const_cast<PUCHAR>(in), size, nullptr, nullptr, 0, out, size, &written, 0)) &&
            written == size;
   }
 
  private:
-  BCRYPT_KEY_HANDLE key_;
+  UniqueBcryptKey key_;
 };
 
 class BcryptHmac final : public HmacSha1 {
  public:
-  explicit BcryptHmac(BCRYPT_HASH_HANDLE hash) : hash_(hash) {}
-  ~BcryptHmac() override { Api()->DestroyHash(hash_); }
+  explicit BcryptHmac(UniqueBcryptHash hash) : hash_(std::move(hash)) {}
   bool Update(std::span<const uint8_t> data) override {
-    return data.empty() ||
-           Succeeded(Api()->HashData(hash_, const_cast<PUCHAR>(data.data()), static_cast<ULONG>(data.size()), 0));
+    return data.empty() || Succeeded(Api()->HashData(hash_.get(), const_cast<PUCHAR>(data.data()),
+                                                     static_cast<ULONG>(data.size()), 0));
   }
   bool Finish(std::array<uint8_t, 20>& mac) override {
-    return Succeeded(Api()->FinishHash(hash_, mac.data(), static_cast<ULONG>(mac.size()), 0));
+    return Succeeded(Api()->FinishHash(hash_.get(), mac.data(), static_cast<ULONG>(mac.size()), 0));
   }
 
  private:
-  BCRYPT_HASH_HANDLE hash_;
+  UniqueBcryptHash hash_;
 };
 
 }  // namespace
+
+// Only a provider that Api() loaded makes algorithm handles, so Api() is there to close them.
+void traits::BcryptAlgorithm::Close(Type h) noexcept { Api()->CloseAlgorithmProvider(h, 0); }
 
 std::unique_ptr<BcryptCryptoProvider> BcryptCryptoProvider::Create() {
   const Bcrypt* api = Api();
   if (api == nullptr) return nullptr;
   std::unique_ptr<BcryptCryptoProvider> provider(new BcryptCryptoProvider());
-  BCRYPT_ALG_HANDLE aes = nullptr;
-  BCRYPT_ALG_HANDLE hmac = nullptr;
-  if (!Succeeded(api->OpenAlgorithmProvider(&aes, BCRYPT_AES_ALGORITHM, nullptr, 0))) return nullptr;
-  provider->aes_ = aes;
-  if (!Succeeded(api->SetProperty(aes, BCRYPT_CHAINING_MODE, reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_ECB)),
-                                   sizeof(BCRYPT_CHAIN_MODE_ECB), 0))) {
+  if (!Succeeded(api->OpenAlgorithmProvider(provider->aes_.put(), BCRYPT_AES_ALGORITHM, nullptr, 0))) return nullptr;
+  if (!Succeeded(api->SetProperty(provider->aes_.get(), BCRYPT_CHAINING_MODE,
+                                  reinterpret_cast<PUCHAR>(const_cast<wchar_t*>(BCRYPT_CHAIN_MODE_ECB)),
+                                  sizeof(BCRYPT_CHAIN_MODE_ECB), 0))) {
     return nullptr;
   }
-  if (!Succeeded(api->OpenAlgorithmProvider(&hmac, BCRYPT_SHA1_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG))) {
+  if (!Succeeded(api->OpenAlgorithmProvider(provider->hmac_.put(), BCRYPT_SHA1_ALGORITHM, nullptr,
+                                            BCRYPT_ALG_HANDLE_HMAC_FLAG))) {
     return nullptr;
   }
-  provider->hmac_ = hmac;
   return provider;
-}
-
-BcryptCryptoProvider::~BcryptCryptoProvider() {
-  if (aes_) Api()->CloseAlgorithmProvider(aes_, 0);
-  if (hmac_) Api()->CloseAlgorithmProvider(hmac_, 0);
 }
 
 bool BcryptCryptoProvider::DerivePbkdf2Sha1(std::string_view password, std::span<const uint8_t> salt,
                                             unsigned iterations, std::span<uint8_t> out) {
-  return Succeeded(Api()->DeriveKeyPBKDF2(hmac_, reinterpret_cast<PUCHAR>(const_cast<char*>(password.data())),
+  return Succeeded(Api()->DeriveKeyPBKDF2(hmac_.get(), reinterpret_cast<PUCHAR>(const_cast<char*>(password.data())),
                                          static_cast<ULONG>(password.size()), const_cast<PUCHAR>(salt.data()),
                                          static_cast<ULONG>(salt.size()), iterations, out.data(),
                                          static_cast<ULONG>(out.size()), 0));
 }
 
 std::unique_ptr<AesBlockCipher> BcryptCryptoProvider::NewAes(std::span<const uint8_t> key) {
-  BCRYPT_KEY_HANDLE handle = nullptr;
-  if (!Succeeded(Api()->GenerateSymmetricKey(aes_, &handle, nullptr, 0, const_cast<PUCHAR>(key.data()),
+  UniqueBcryptKey handle;
+  if (!Succeeded(Api()->GenerateSymmetricKey(aes_.get(), handle.put(), nullptr, 0, const_cast<PUCHAR>(key.data()),
                                             static_cast<ULONG>(key.size()), 0))) {
     return nullptr;
   }
-  return std::make_unique<BcryptAes>(handle);
+  return std::make_unique<BcryptAes>(std::move(handle));
 }
 
 std::unique_ptr<HmacSha1> BcryptCryptoProvider::NewHmacSha1(std::span<const uint8_t> key) {
-  BCRYPT_HASH_HANDLE handle = nullptr;
-  if (!Succeeded(Api()->CreateHash(hmac_, &handle, nullptr, 0, const_cast<PUCHAR>(key.data()),
+  UniqueBcryptHash handle;
+  if (!Succeeded(Api()->CreateHash(hmac_.get(), handle.put(), nullptr, 0, const_cast<PUCHAR>(key.data()),
                                   static_cast<ULONG>(key.size()), 0))) {
     return nullptr;
   }
-  return std::make_unique<BcryptHmac>(handle);
+  return std::make_unique<BcryptHmac>(std::move(handle));
 }
 
 bool BcryptCryptoProvider::Random(std::span<uint8_t> out) {

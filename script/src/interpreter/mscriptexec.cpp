@@ -20,8 +20,6 @@ namespace {
 // Window messages are handled at least this often while commands run.
 constexpr std::uint32_t kPumpInterval = 315;
 
-constexpr std::string_view kOverrideName = "Inject Override Command Line";
-
 // The diagnostic log tags of a run, in the order they appear.
 namespace tag {
 constexpr std::string_view kVariables = "    <Variables>";
@@ -153,7 +151,6 @@ bool Interpreter::Prepare() {
   if (!compiled.Accepted()) {
     // The log ends at the open tag: that is how a rejected script shows in it.
     outcome_.end = RunEnd::kRejected;
-    outcome_.terminateProcess = true;
     run_.SetExitCode(kCompileRejectedExitCode);
     return false;
   }
@@ -171,7 +168,6 @@ bool Interpreter::Prepare() {
   BuildLabelTable();
   if (!EnterSingleInstance()) {
     outcome_.end = RunEnd::kAnotherInstance;
-    outcome_.terminateProcess = true;
     run_.SetExitCode(0);
     return false;
   }
@@ -209,13 +205,12 @@ bool Interpreter::EnterSingleInstance() {
 
 void Interpreter::InjectOverrides() {
   TVariableManager& store = run_.Store();
-  const auto& overrides = run_.Environment().overrides;
-  for (std::size_t i = 0; i + 1 < overrides.size(); i += 2) {
-    const std::string name = AsciiToUpper(overrides[i]);
+  for (const CommandLineOverride& pair : run_.Environment().overrides) {
+    const std::string name = AsciiToUpper(pair.name);
     if (store.Exists(name)) {
-      store.Assign(name, overrides[i + 1], kOverrideName);
+      store.Assign(name, pair.value, kOverrideContext);
     } else {
-      store.Initialise(name, overrides[i + 1], kOverrideName);
+      store.Initialise(name, pair.value, kOverrideContext);
     }
   }
 }
@@ -430,7 +425,6 @@ void Interpreter::ExitProcessing() {
   if (!exeDir.empty() && !run_.Host().IsOnFixedDrive(exeDir) && !run_.Host().FolderExists(exeDir)) {
     if (hooks.saveSetupCache) hooks.saveSetupCache(run_);
     outcome_.end = RunEnd::kMediaEjected;
-    outcome_.terminateProcess = true;
   }
 }
 

@@ -8,14 +8,15 @@
 
 #include "query_win_parts.h"
 #include "vantrel/platform/ansi_text.h"
+#include "vantrel/platform/registry_value.h"
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/script/ascii.h"
+#include "vantrel/script/diagnostic_log.h"
 
 namespace vantrel::script::query_win {
 
 namespace {
 
-constexpr char kNtCurrentVersion[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 constexpr char kWebServerKey[] = "SOFTWARE\\Microsoft\\InetStp";
 constexpr char kBrowserKey[] = "SOFTWARE\\Microsoft\\Internet Explorer";
 
@@ -88,10 +89,9 @@ class WindowsSystemFacts final : public SystemFacts {
     ScreenFacts screen;
     screen.width = ::GetSystemMetrics(SM_CXSCREEN);
     screen.height = ::GetSystemMetrics(SM_CYSCREEN);
-    if (const HDC dc = ::GetDC(nullptr)) {
-      screen.bitsPerPixel = ::GetDeviceCaps(dc, BITSPIXEL) * ::GetDeviceCaps(dc, PLANES);
-      screen.dotsPerInch = ::GetDeviceCaps(dc, LOGPIXELSX);
-      ::ReleaseDC(nullptr, dc);
+    if (const platform::UniqueScreenDc dc(::GetDC(nullptr)); dc) {
+      screen.bitsPerPixel = ::GetDeviceCaps(dc.get(), BITSPIXEL) * ::GetDeviceCaps(dc.get(), PLANES);
+      screen.dotsPerInch = ::GetDeviceCaps(dc.get(), LOGPIXELSX);
     }
     return screen;
   }
@@ -111,8 +111,8 @@ class WindowsSystemFacts final : public SystemFacts {
     return std::string(name, length < sizeof name ? length : 0);
   }
 
-  std::string RegisteredOwner() override { return OwnerValue("RegisteredOwner"); }
-  std::string RegisteredOrganization() override { return OwnerValue("RegisteredOrganization"); }
+  std::string RegisteredOwner() override { return RegisteredUser(platform::RegisteredUserField::kOwner); }
+  std::string RegisteredOrganization() override { return RegisteredUser(platform::RegisteredUserField::kOrganization); }
 
   std::optional<FourPartVersion> ShellBrowserVersion() override {
     return ReadFileVersion(platform::SystemFolder(bitness_) + "shdocvw.dll");
@@ -225,10 +225,14 @@ class WindowsSystemFacts final : public SystemFacts {
   }
 
  private:
-  std::string OwnerValue(const char* name) {
-    const bool nt = Version().platform != OsPlatform::Windows9x;
-    const char* key = nt ? kNtCurrentVersion : "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
-    return ReadMachineString(HKEY_LOCAL_MACHINE, key, name).value_or(std::string());
+  // A fact that cannot be read answers empty, like the others; the reason goes to the log.
+  static std::string RegisteredUser(platform::RegisteredUserField field) {
+    try {
+      return platform::ReadRegisteredUser(field);
+    } catch (const std::exception& error) {
+      LogLine(std::string("      registered user: ") + error.what());
+      return {};
+    }
   }
 
   const std::string& Hypervisor() {

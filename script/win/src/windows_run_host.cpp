@@ -3,7 +3,10 @@
 #include <shlobj.h>
 
 #include "vantrel/platform/bitness.h"
+#include "vantrel/platform/com_apartment.h"
+#include "vantrel/platform/registry_value.h"
 #include "vantrel/platform/system_library.h"
+#include "vantrel/script/diagnostic_log.h"
 
 namespace vantrel::script::win {
 
@@ -28,23 +31,15 @@ class Redirection final : public RedirectionScope {
   platform::FileSystemRedirectionScope scope_;
 };
 
-std::string RegisteredValue(const char* name) {
-  // A 32-bit engine on 64-bit Windows reads the 64-bit view, where the installation keeps it.
-  HKEY key = nullptr;
-  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0,
-                      KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
+// The registered user fills defaults only: a value that cannot be read leaves them empty, with the
+// reason in the log.
+std::string RegisteredUser(platform::RegisteredUserField field) {
+  try {
+    return platform::ReadRegisteredUser(field);
+  } catch (const std::exception& error) {
+    LogLine(std::string("      registered user: ") + error.what());
     return {};
   }
-  const platform::UniqueHkey owner(key);
-  char buffer[512] = {};
-  DWORD size = sizeof buffer - 1;
-  DWORD type = 0;
-  if (::RegQueryValueExA(owner.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
-      (type != REG_SZ && type != REG_EXPAND_SZ)) {
-    return {};
-  }
-  buffer[std::min<DWORD>(size, sizeof buffer - 1)] = '\0';
-  return buffer;
 }
 
 DWORD Attributes(const std::string& path) { return ::GetFileAttributesA(path.c_str()); }
@@ -94,7 +89,8 @@ int WindowsRunHost::ShowMessageBox(std::string_view text, std::string_view capti
 }
 
 std::optional<std::string> WindowsRunHost::BrowseForFolder(std::string_view prompt) {
-  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // The folder tree is a shell namespace view: it needs a single-threaded apartment on this thread.
+  const platform::ComApartment apartment;
   const std::string title(prompt);
   BROWSEINFOA info{};
   char name[MAX_PATH] = {};
@@ -110,7 +106,6 @@ std::optional<std::string> WindowsRunHost::BrowseForFolder(std::string_view prom
     }
     ::CoTaskMemFree(list);
   }
-  if (SUCCEEDED(com)) ::CoUninitialize();
   return chosen;
 }
 
@@ -143,9 +138,11 @@ std::string WindowsRunHost::LongTime() {
   return time_;
 }
 
-std::string WindowsRunHost::RegisteredOwner() { return RegisteredValue("RegisteredOwner"); }
+std::string WindowsRunHost::RegisteredOwner() { return RegisteredUser(platform::RegisteredUserField::kOwner); }
 
-std::string WindowsRunHost::RegisteredOrganization() { return RegisteredValue("RegisteredOrganization"); }
+std::string WindowsRunHost::RegisteredOrganization() {
+  return RegisteredUser(platform::RegisteredUserField::kOrganization);
+}
 
 bool WindowsRunHost::IsAdministrator() {
   HANDLE token = nullptr;

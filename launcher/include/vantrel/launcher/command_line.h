@@ -6,14 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vantrel::launcher {
+#include "vantrel/script/command_line_override.h"
 
-// A NAME=VALUE argument: the name upper-cased, the value as typed.
-struct CommandLineOverride {
-  std::string name;
-  std::string value;
-  bool operator==(const CommandLineOverride&) const = default;
-};
+namespace vantrel::launcher {
 
 struct CommandLine {
   // The command line with the program part removed (published to scripts as CMDLINE).
@@ -28,7 +23,7 @@ struct CommandLine {
   std::string wrapperPath;            // /m=
   std::string alternativeDataFolder;  // /p= or -p=
   // In argument order; a repeated name gives a second pair.
-  std::vector<CommandLineOverride> overrides;
+  std::vector<script::CommandLineOverride> overrides;
 
   // The splash and initialisation windows appear only in an interactive run that is not an update.
   bool ShowsStartupWindows() const noexcept { return !silent && !update; }

@@ -8,10 +8,14 @@
 // the interpreter itself and ends the run through its result.
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "vantrel/launcher/command_line.h"
+#include "vantrel/launcher/launcher_paths.h"
 #include "vantrel/script/compiled_script.h"
+#include "vantrel/script/run_end.h"
 #include "vantrel/script/run_environment.h"
 
 namespace vantrel::launcher {
@@ -19,30 +23,16 @@ namespace vantrel::launcher {
 struct ScriptRunInputs {
   // The command list, identifiers, disable flags, parameter section and plug-in folders.
   const script::CompiledScript* script = nullptr;
-  // The switches, CMDLINE, the silent flag and the NAME=VALUE overrides in argument order.
-  const CommandLine* commandLine = nullptr;
-  std::string msiFile;         // support folder + base name + ".msi" (MSIFILE)
-  std::string exePath;         // the launcher executable
-  std::string launcherFolder;  // with a trailing backslash (EXEDIR)
-  std::string baseName;        // the executable's name without extension
-  std::string tempFolder;      // TEMPDIR, with a trailing backslash
-  std::string supportFolder;   // SUPPORTDIR, with a trailing backslash
-  std::string dataFolder;      // launcher folder + "data\"
-};
-
-// How the launcher finishes after the script engine returned.
-enum class RunEnding {
-  kNormal,           // finish the sequence and end with the exit code
-  kAnotherInstance,  // the single-instance guard found a running setup: finish the sequence, then
-                     // end the process at once with exit code 0
-  kEndAtOnce,        // end the process at once with the exit code, nothing more (a rejected script)
-  kMediaEjected,     // the installation medium went away; the setup cache is already saved: free,
-                     // delete the support folder and end the process at once with the exit code
+  // Everything else the interpreter receives of the launcher's state, as it receives it.
+  script::RunEnvironment environment;
+  // The script changed LOGGED: the diagnostic log goes on in that file, or stops when it is empty.
+  std::function<void(std::string_view file)> switchLog;
 };
 
 struct ScriptRunResult {
   int exitCode = 0;  // what the script left (Terminate with Exit Code and the like)
-  RunEnding ending = RunEnding::kNormal;
+  // How the run ended, which decides how the launcher ends the process (see script::RunEnd).
+  script::RunEnd end = script::RunEnd::kCompleted;
 };
 
 class ScriptEngine {
@@ -59,7 +49,9 @@ class ScriptEngine {
   virtual void AfterScript(const ScriptRunInputs& inputs, const ScriptRunResult& result) noexcept = 0;
 };
 
-// What the interpreter receives of the launcher's state.
-script::RunEnvironment ToRunEnvironment(const ScriptRunInputs& inputs);
+// The run environment of the launcher's folders, its support folder (with a trailing backslash)
+// and its command line.
+script::RunEnvironment MakeRunEnvironment(const LauncherPaths& paths, const std::string& supportFolder,
+                                          const CommandLine& commandLine);
 
 }  // namespace vantrel::launcher

@@ -79,6 +79,16 @@ struct GdiObject {
   static Type Invalid() noexcept { return nullptr; }
   static void Close(Type h) noexcept { ::DeleteObject(h); }
 };
+struct MemoryDc {
+  using Type = HDC;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type h) noexcept { ::DeleteDC(h); }
+};
+struct ScreenDc {
+  using Type = HDC;
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type h) noexcept { ::ReleaseDC(nullptr, h); }
+};
 struct LocalMemory {
   using Type = HLOCAL;
   static Type Invalid() noexcept { return nullptr; }
@@ -93,6 +103,8 @@ using UniqueHkey = UniqueResource<traits::Hkey>;
 using UniqueModule = UniqueResource<traits::Module>;
 using UniqueWindow = UniqueResource<traits::Window>;
 using UniqueGdiObject = UniqueResource<traits::GdiObject>;
+using UniqueMemoryDc = UniqueResource<traits::MemoryDc>;  // CreateCompatibleDC results
+using UniqueScreenDc = UniqueResource<traits::ScreenDc>;  // GetDC(nullptr) results; a window's DC needs its window
 using UniqueLocalMemory = UniqueResource<traits::LocalMemory>;
 
 // Runs a callable when the scope ends, unless dismissed.

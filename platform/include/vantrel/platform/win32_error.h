@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <concepts>
 #include <stdexcept>
 #include <string>
 
@@ -22,10 +23,21 @@ class Win32Error : public std::runtime_error {
   DWORD code_;
 };
 
-// Throws Win32Error(context, GetLastError()) when ok is FALSE. Takes a BOOL only: an LSTATUS or an
-// HRESULT cannot be passed by mistake.
-void ThrowIfFalse(BOOL ok, const std::string& context);
-// Throws Win32Error(context, status) when status is not ERROR_SUCCESS (registry calls).
-void ThrowIfStatus(LSTATUS status, const std::string& context);
+// Throws Win32Error(context, GetLastError()).
+[[noreturn]] void ThrowLastError(const std::string& context);
+
+// Throws Win32Error(context, GetLastError()) when ok is FALSE. The last error means something only
+// after a call that answers BOOL, so nothing else is taken: an LSTATUS or HRESULT (0 on success)
+// would read as failure, and a bool has no last error behind it.
+template <std::same_as<BOOL> T>
+void ThrowIfFalse(T ok, const std::string& context) {
+  if (!ok) ThrowLastError(context);
+}
+// Throws Win32Error(context, status) when status is not ERROR_SUCCESS (registry calls). An LSTATUS
+// only: a BOOL here would turn success into failure.
+template <std::same_as<LSTATUS> T>
+void ThrowIfStatus(T status, const std::string& context) {
+  if (status != ERROR_SUCCESS) throw Win32Error(context, static_cast<DWORD>(status));
+}
 
 }  // namespace vantrel::platform

@@ -15,6 +15,7 @@
 
 #include "vantrel/script/command_context.h"
 #include "vantrel/script/compiled_script.h"
+#include "vantrel/script/run_end.h"
 #include "vantrel/script/run_environment.h"
 #include "vantrel/script/run_host.h"
 #include "vantrel/script/variable_manager.h"
@@ -24,21 +25,9 @@ namespace vantrel::script {
 // Called with the program counter before each command; false ends the run.
 using StepCallback = std::function<bool(std::size_t programCounter)>;
 
-enum class RunEnd {
-  kCompleted,          // the script ended, by running out of commands or by a command
-  kRuntimeError,       // a command failed; the message was shown unless the run was silent
-  kRejected,           // the compilation pass rejected the script: end the process at once
-  kAnotherInstance,    // the single-instance guard found another run: end the process with 0
-  kLanguageCancelled,  // the user cancelled the language selection
-  kMediaEjected,       // the installation medium disappeared: the setup cache is saved; delete the
-                       // support folder and end the process at once with the exit code
-};
-
 struct RunOutcome {
   RunEnd end = RunEnd::kCompleted;
   int exitCode = 0;
-  // Whether the process must end at once (TerminateProcess) instead of finishing normally.
-  bool terminateProcess = false;
   // kRuntimeError: the message box text.
   std::string errorText;
   // Variables Set Variable marked for saving with the setup cache.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vantrel/script/command_line_override.h"
 #include "vantrel/script/condition.h"
 
 namespace vantrel::script {
@@ -36,7 +37,7 @@ struct RunEnvironment {
   std::string logFile;                // /l=; empty when there is no diagnostic log
   std::string groupPolicyPath;        // /g=, as given
   std::string wrapperPath;            // /m=, as given
-  std::vector<std::string> overrides; // NAME, VALUE, NAME, VALUE, ... in argument order
+  std::vector<CommandLineOverride> overrides;  // in argument order; a repeated name gives a second pair
   bool silent = false;                // /s or /qn
   // kWorkerWatchdogInterval; tests shorten it.
   std::chrono::milliseconds workerWatchdogInterval = kWorkerWatchdogInterval;

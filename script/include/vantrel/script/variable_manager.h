@@ -20,11 +20,14 @@
 #include <vector>
 
 #include "vantrel/script/ascii.h"
+#include "vantrel/script/command_line_override.h"
 #include "vantrel/script/store_lock.h"
 
 namespace vantrel::script {
 
 // Assignment contexts that carry meaning (every other context only names why a value is set).
+// The interpreter injects the command-line overrides under kOverrideContext: in a silent run it is
+// the only context that may change an overridden name.
 inline constexpr std::string_view kOverrideContext = "Inject Override Command Line";
 inline constexpr std::string_view kCompilationContext = "Compilation";
 
@@ -60,9 +63,9 @@ class TVariableManager {
   // As Expand, with every substituted value enclosed in double quotes.
   std::string ExpandQuoted(std::string_view text) const;
 
-  // Command-line overrides (NAME, VALUE, NAME, VALUE, ...) and whether the run is silent. In a
-  // silent run Assign leaves an overridden name alone unless the context is kOverrideContext.
-  void SetOverrides(const std::vector<std::string>& nameValueList, bool silent);
+  // Command-line overrides and whether the run is silent. In a silent run Assign leaves an
+  // overridden name alone unless the context is kOverrideContext.
+  void SetOverrides(const std::vector<CommandLineOverride>& overrides, bool silent);
   void SetSilent(bool silent);
   bool Silent() const;
 

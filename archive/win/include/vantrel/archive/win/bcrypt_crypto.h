@@ -5,14 +5,27 @@
 #include <memory>
 
 #include "vantrel/archive/zip_crypto.h"
+#include "vantrel/platform/unique_resource.h"
 
 namespace vantrel::archive::win {
+
+namespace traits {
+// CNG handles are closed through bcrypt.dll as this library loads it (see bcrypt_crypto.cpp).
+struct BcryptAlgorithm {
+  using Type = void*;  // BCRYPT_ALG_HANDLE
+  static Type Invalid() noexcept { return nullptr; }
+  static void Close(Type h) noexcept;
+};
+}  // namespace traits
+
+using UniqueBcryptAlgorithm = platform::UniqueResource<traits::BcryptAlgorithm>;  // BCryptOpenAlgorithmProvider
 
 class BcryptCryptoProvider final : public CryptoProvider {
  public:
   // Null when the algorithm providers cannot be opened.
   static std::unique_ptr<BcryptCryptoProvider> Create();
-  ~BcryptCryptoProvider() override;
+  BcryptCryptoProvider(const BcryptCryptoProvider&) = delete;
+  BcryptCryptoProvider& operator=(const BcryptCryptoProvider&) = delete;
 
   bool DerivePbkdf2Sha1(std::string_view password, std::span<const uint8_t> salt, unsigned iterations,
                         std::span<uint8_t> out) override;
@@ -22,8 +35,8 @@ class BcryptCryptoProvider final : public CryptoProvider {
 
  private:
   BcryptCryptoProvider() = default;
-  void* aes_ = nullptr;   // BCRYPT_ALG_HANDLE, ECB chaining
-  void* hmac_ = nullptr;  // BCRYPT_ALG_HANDLE, SHA-1 with the HMAC flag
+  UniqueBcryptAlgorithm aes_;   // ECB chaining
+  UniqueBcryptAlgorithm hmac_;  // SHA-1 with the HMAC flag
 };
 
 }  // namespace vantrel::archive::win
