@@ -87,10 +87,10 @@ TEST(BcryptCrypto, KeyStreamUsesLittleEndianCounterFromOne) {
   }
 }
 
-class OruAes : public testing::ScratchFolder {
+class OruAes : public testing::OruTest {
  protected:
   void SetUp() override {
-    ScratchFolder::SetUp();
+    OruTest::SetUp();
     crypto_ = win::BcryptCryptoProvider::Create();
     ASSERT_TRUE(crypto_);
   }
@@ -188,7 +188,7 @@ TEST_F(OruAes, WrongOrMissingPasswordIsUnsupportedAndWritesNothing) {
   EXPECT_EQ(gPasswordAsked, 1);
   EXPECT_FALSE(Exists(Path("out\\docs\\a.txt")));
   EXPECT_FALSE(Exists(Path("out\\b.bin")));
-  EXPECT_TRUE(PartialFiles(root_).empty());
+  EXPECT_TRUE(PartialFiles(scratch_.Text()).empty());
 }
 
 TEST_F(OruAes, TamperedCiphertextFailsTheAuthenticationCode) {

@@ -83,7 +83,7 @@ std::vector<Item> SampleItems() {
   };
 }
 
-class OruApi : public testing::ScratchFolder {};
+class OruApi : public testing::OruTest {};
 
 TEST_F(OruApi, ListsEntriesWithBackslashPathsSizesTimesAndAttributes) {
   const auto items = SampleItems();
@@ -125,7 +125,7 @@ TEST_F(OruApi, ExtractsTheListedEntriesIntoSubFolders) {
   CloseHandle(file);
   EXPECT_EQ(written.dwLowDateTime, listing.entries[0].fileTimeLow);
   EXPECT_EQ(written.dwHighDateTime, listing.entries[0].fileTimeHigh);
-  EXPECT_TRUE(PartialFiles(root_).empty());
+  EXPECT_TRUE(PartialFiles(scratch_.Text()).empty());
 }
 
 TEST_F(OruApi, ExtractsOnlyTheRequestedNamesInEitherSeparatorAndCase) {
@@ -227,7 +227,7 @@ TEST_F(OruApi, DamagedDataFailsAndLeavesNoFile) {
   const auto archive = WriteArchive("crc.zip", bytes);
   EXPECT_EQ(Extract(archive, Path("out"), {"big.bin"}), kOruErrorCorrupt);
   EXPECT_FALSE(Exists(Path("out\\big.bin")));
-  EXPECT_TRUE(PartialFiles(root_).empty());
+  EXPECT_TRUE(PartialFiles(scratch_.Text()).empty());
 
   // A small entry is checked before its file is created at all.
   auto smallBytes = BuildArchive({{"small.txt", MakeData(5000, true)}});
@@ -372,7 +372,7 @@ TEST_F(OruApi, StopFromProgressOrNotifyFailsWithCancelAndLeavesNoPartialFile) {
   callbacks.progress = LogProgress;
   EXPECT_EQ(Extract(archive, Path("out"), {"big.bin", "later.txt"}, 0, "", callbacks), kOruErrorCancelled);
   EXPECT_FALSE(Exists(Path("out\\big.bin")));
-  EXPECT_TRUE(PartialFiles(root_).empty());
+  EXPECT_TRUE(PartialFiles(scratch_.Text()).empty());
 
   Callbacks stop;
   stop.notify = StopNotify;

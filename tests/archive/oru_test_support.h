@@ -10,30 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "vantrel/testing/scratch_folder.h"
+
 namespace vantrel::archive::testing {
 
-class ScratchFolder : public ::testing::Test {
+// A scratch folder per test; paths in it are strings with "\" separators, as the library's callers
+// give them.
+class OruTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::string(temp) + "oru-test-" + std::to_string(GetCurrentProcessId()) + "-" + info->test_suite_name() +
-            "-" + info->name();
-    for (char& c : root_) {
-      if (c == '/') c = '_';
-    }
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    // Read-only files left by a test must not block the clean-up.
-    for (auto& p : std::filesystem::recursive_directory_iterator(root_, ec)) SetFileAttributesA(p.path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
-    std::filesystem::remove_all(root_, ec);
-  }
-
-  std::string Path(const std::string& relative) const { return root_ + "\\" + relative; }
+  std::string Path(const std::string& relative) const { return scratch_.Text() + relative; }
 
   std::string WriteArchive(const std::string& name, const std::vector<uint8_t>& bytes) const {
     const std::string path = Path(name);
@@ -41,7 +26,7 @@ class ScratchFolder : public ::testing::Test {
     return path;
   }
 
-  std::string root_;
+  ::vantrel::testing::ScratchFolder scratch_{"oru"};
 };
 
 inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {

@@ -113,7 +113,7 @@ TEST(RoundTrip, EverySectionSurvivesSourceSetupSource) {
     EXPECT_TRUE(used) << "section " << kSections[i].name << " is not exercised";
   }
 
-  testing::TempFolder temp;
+  testing::ScratchFolder temp{"authoring"};
   testing::WriteFile(temp.Path() / "project" / "every.vsc", kEverySection);
   std::filesystem::create_directories(temp.Path() / "project" / "payload");
   testing::WriteFile(temp.Path() / "stub.exe", testing::FakePeImage());

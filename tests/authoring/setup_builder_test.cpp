@@ -108,7 +108,7 @@ class SetupBuilderTest : public ::testing::Test {
     }
   }
 
-  testing::TempFolder temp_;
+  testing::ScratchFolder temp_{"authoring"};
 };
 
 TEST_F(SetupBuilderTest, WritesEveryItemOfTheSetupFolder) {
@@ -262,7 +262,7 @@ TEST_F(SetupBuilderTest, FailedRebuildKeepsThePreviousSetupFolder) {
 }
 
 TEST(DemoProject, BuildsAndPrintsBack) {
-  testing::TempFolder temp;
+  testing::ScratchFolder temp{"authoring"};
   WriteFile(temp.Path() / "setup.exe", FakePeImage());
   WriteFile(temp.Path() / "oru.lib", FakePeImage());
   const fs::path demo = fs::path(VANTREL_EXAMPLES_DIR) / "demo";

@@ -16,11 +16,11 @@
 #include "find_command_runner.h"
 #include "vantrel/platform/file_io.h"
 #include "vantrel/platform/folder_tree.h"
-#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/script/progress_protocol.h"
 #include "vantrel/script/testing/fake_run_host.h"
 #include "vantrel/script/win/find_file_system_win.h"
+#include "vantrel/testing/scratch_folder.h"
 
 namespace vantrel::script::testing {
 namespace {
@@ -84,7 +84,7 @@ std::vector<std::string> Names(FileSearchSystem& system, const std::string& fold
 class FindFilesWinTest : public ::testing::Test {
  protected:
   FindFilesWinTest() {
-    store.Set("DIR", scratch.Path());
+    store.Set("DIR", scratch.Text());
     store.Set("ABORTONERROR", "FALSE");
     store.Set("ABORTEDONERROR", "FALSE");
   }
@@ -106,13 +106,13 @@ TEST_F(FindFilesWinTest, SeamListsEntriesWithoutDotsAndResolvesFullPaths) {
   scratch.File("a.txt");
   scratch.File("b.log");
   WindowsFileSearchSystem seam;
-  EXPECT_THAT(Names(seam, scratch.Path(), "*"), UnorderedElementsAre("sub\\", "a.txt", "b.log"));
-  EXPECT_THAT(Names(seam, scratch.Path(), "*.LOG"), ElementsAre("b.log"));
-  EXPECT_THAT(Names(seam, scratch / "missing\\", "*"), IsEmpty());
-  EXPECT_THAT(Names(seam, scratch.Path(), ""), IsEmpty());
+  EXPECT_THAT(Names(seam, scratch.Text(), "*"), UnorderedElementsAre("sub\\", "a.txt", "b.log"));
+  EXPECT_THAT(Names(seam, scratch.Text(), "*.LOG"), ElementsAre("b.log"));
+  EXPECT_THAT(Names(seam, scratch.Text() + "missing\\", "*"), IsEmpty());
+  EXPECT_THAT(Names(seam, scratch.Text(), ""), IsEmpty());
 
   EXPECT_EQ(seam.FullPath(R"(C:\windows\..\)"), std::optional<std::string>(R"(C:\)"));
-  EXPECT_EQ(seam.FullPath(scratch / R"(sub\.\..\sub\)"), std::optional<std::string>(scratch / R"(sub\)"));
+  EXPECT_EQ(seam.FullPath(scratch.Text() + R"(sub\.\..\sub\)"), std::optional<std::string>(scratch.Text() + R"(sub\)"));
 }
 
 // root: sub (folder), "file one.txt"; sub: deep (folder), two.txt; deep: three.log. One entry of
@@ -128,7 +128,7 @@ class FindOrderTest : public FindFilesWinTest {
 };
 
 TEST_F(FindOrderTest, SubFoldersFirstThenFilesWithBlanksQuoted) {
-  const std::string& r = scratch.Path();
+  const std::string& r = scratch.Text();
   Run({R"(Find All Files|$DIR$*|TRUE|TRUE|ALL)", R"(Find All Files|$DIR$*.*|TRUE|FALSE|FILES)",
        R"(Find All Files|$DIR$*|FALSE|TRUE|TOP)", R"(Find All Files|$DIR$*.txt|TRUE|FALSE|TXT)",
        R"(Find All Files|$DIR$nothing\*|TRUE|TRUE|NONE)"});
@@ -151,7 +151,7 @@ TEST_F(FindFilesWinTest, AFolderMatchingTheMaskIsNoFileAndEveryFileIsFound) {
   for (const std::string& item : top) EXPECT_EQ(item.substr(item.size() - 4), ".txt") << item;
   const std::vector<std::string> deep = ListItems(Get("DEEP"));
   ASSERT_EQ(deep.size(), 11u);
-  EXPECT_EQ(deep.front(), scratch / R"(folder.txt\inner.txt)");
+  EXPECT_EQ(deep.front(), scratch.Text() + R"(folder.txt\inner.txt)");
 }
 
 // Delegates to the real seam; the listing of one folder waits until the test opens the gate.
@@ -202,9 +202,9 @@ TEST_F(FindFilesWinTest, ACancelInTheMiddleOfALargeTreeEndsTheSearchEarly) {
   }
   // Whichever folder the file system lists in the middle is where the user cancels.
   WindowsFileSearchSystem seam;
-  const std::vector<std::string> top = Names(seam, scratch.Path(), "*");
+  const std::vector<std::string> top = Names(seam, scratch.Text(), "*");
   ASSERT_EQ(top.size(), static_cast<std::size_t>(kFolders));
-  auto gated = std::make_shared<GatedSystem>(scratch.Path() + top[kFolders / 2]);
+  auto gated = std::make_shared<GatedSystem>(scratch.Text() + top[kFolders / 2]);
   int messages = 0;
   host.onMessage = [&] {
     if (++messages == 1) {
@@ -234,21 +234,21 @@ TEST_F(FindFilesWinTest, DeleteRemovesReadOnlyFilesAndLeavesALockedFileWithItsFo
   scratch.File(R"(tree\a\ro.txt)");
   scratch.File(R"(tree\held\locked.dll)");
   scratch.File(R"(tree\held\free.txt)");
-  ASSERT_TRUE(::SetFileAttributesA((scratch / R"(tree\a\ro.txt)").c_str(), FILE_ATTRIBUTE_READONLY));
-  ASSERT_TRUE(::SetFileAttributesA((scratch / R"(tree\ro folder)").c_str(), FILE_ATTRIBUTE_READONLY));
-  const platform::UniqueFile locked(::CreateFileA((scratch / R"(tree\held\locked.dll)").c_str(), GENERIC_READ,
+  ASSERT_TRUE(::SetFileAttributesA((scratch.Text() + R"(tree\a\ro.txt)").c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(::SetFileAttributesA((scratch.Text() + R"(tree\ro folder)").c_str(), FILE_ATTRIBUTE_READONLY));
+  const platform::UniqueFile locked(::CreateFileA((scratch.Text() + R"(tree\held\locked.dll)").c_str(), GENERIC_READ,
                                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                                                   nullptr));
   ASSERT_TRUE(locked);
 
   Run({R"(Delete Files Recursive|$DIR$tree\*.*)"});
 
-  EXPECT_TRUE(platform::FileExists(scratch / R"(tree\held\locked.dll)"));
-  EXPECT_FALSE(platform::FileExists(scratch / R"(tree\held\free.txt)"));
-  EXPECT_FALSE(platform::DirectoryExists(scratch / R"(tree\a)"));
-  EXPECT_FALSE(platform::DirectoryExists(scratch / R"(tree\ro folder)"));
-  EXPECT_FALSE(platform::FileExists(scratch / R"(tree\top.txt)"));
-  EXPECT_TRUE(platform::DirectoryExists(scratch / "tree"));
+  EXPECT_TRUE(platform::FileExists(scratch.Text() + R"(tree\held\locked.dll)"));
+  EXPECT_FALSE(platform::FileExists(scratch.Text() + R"(tree\held\free.txt)"));
+  EXPECT_FALSE(platform::DirectoryExists(scratch.Text() + R"(tree\a)"));
+  EXPECT_FALSE(platform::DirectoryExists(scratch.Text() + R"(tree\ro folder)"));
+  EXPECT_FALSE(platform::FileExists(scratch.Text() + R"(tree\top.txt)"));
+  EXPECT_TRUE(platform::DirectoryExists(scratch.Text() + "tree"));
 }
 
 TEST_F(FindFilesWinTest, DeleteWithAMaskKeepsOtherFilesAndTheFoldersHoldingThem) {
@@ -259,10 +259,10 @@ TEST_F(FindFilesWinTest, DeleteWithAMaskKeepsOtherFilesAndTheFoldersHoldingThem)
   scratch.File(R"(tree\mixed\keep.txt)");
   scratch.File(R"(tree\3.log)");
   Run({R"(Delete Files Recursive|$DIR$tree\*.log)"});
-  EXPECT_FALSE(platform::DirectoryExists(scratch / R"(tree\logs)"));
-  EXPECT_FALSE(platform::FileExists(scratch / R"(tree\mixed\2.log)"));
-  EXPECT_FALSE(platform::FileExists(scratch / R"(tree\3.log)"));
-  EXPECT_TRUE(platform::FileExists(scratch / R"(tree\mixed\keep.txt)"));
+  EXPECT_FALSE(platform::DirectoryExists(scratch.Text() + R"(tree\logs)"));
+  EXPECT_FALSE(platform::FileExists(scratch.Text() + R"(tree\mixed\2.log)"));
+  EXPECT_FALSE(platform::FileExists(scratch.Text() + R"(tree\3.log)"));
+  EXPECT_TRUE(platform::FileExists(scratch.Text() + R"(tree\mixed\keep.txt)"));
 }
 
 // Links. Windows makes symbolic links where the user may (developer mode or the privilege). Wine
@@ -339,15 +339,15 @@ class FindLinkTest : public FindFilesWinTest {
     scratch.Folder(R"(outside\inner)");
     scratch.File(R"(outside\precious.txt)", "keep me");
     scratch.File(R"(outside\inner\also.txt)", "and me");
-    EXPECT_TRUE(::SetFileAttributesA((scratch / R"(outside\precious.txt)").c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(::SetFileAttributesA((scratch.Text() + R"(outside\precious.txt)").c_str(), FILE_ATTRIBUTE_READONLY));
     scratch.Folder("tree");
     scratch.File(R"(tree\own.txt)");
-    linked = MakeFolderLink(scratch / R"(tree\link)", scratch / "outside");
-    if (linked) loop = MakeFolderLink(scratch / R"(tree\loop)", scratch / "tree");
+    linked = MakeFolderLink(scratch.Text() + R"(tree\link)", scratch.Text() + "outside");
+    if (linked) loop = MakeFolderLink(scratch.Text() + R"(tree\loop)", scratch.Text() + "tree");
   }
   ~FindLinkTest() override {
-    RemoveFolderLink(scratch / R"(tree\link)");
-    RemoveFolderLink(scratch / R"(tree\loop)");
+    RemoveFolderLink(scratch.Text() + R"(tree\link)");
+    RemoveFolderLink(scratch.Text() + R"(tree\loop)");
   }
 
   bool linked = false;
@@ -360,7 +360,8 @@ TEST_F(FindLinkTest, FindListsALinkButNeverSearchesThroughIt) {
   }
   Run({R"(Find All Files|$DIR$tree\*|TRUE|TRUE|ALL)"});
   EXPECT_THAT(ListItems(Get("ALL")),
-              UnorderedElementsAre(scratch / R"(tree\link)", scratch / R"(tree\loop)", scratch / R"(tree\own.txt)"));
+              UnorderedElementsAre(scratch.Text() + R"(tree\link)", scratch.Text() + R"(tree\loop)",
+                                   scratch.Text() + R"(tree\own.txt)"));
 }
 
 TEST_F(FindLinkTest, DeleteNeverReachesWhatALinkPointsAt) {
@@ -368,15 +369,15 @@ TEST_F(FindLinkTest, DeleteNeverReachesWhatALinkPointsAt) {
     GTEST_SKIP() << "this system cannot make links to folders";
   }
   Run({R"(Delete Files Recursive|$DIR$tree\*.*)"});
-  EXPECT_FALSE(platform::FileExists(scratch / R"(tree\own.txt)"));
-  EXPECT_EQ(platform::ReadWholeFile(scratch / R"(outside\precious.txt)"), "keep me");
-  EXPECT_EQ(platform::ReadWholeFile(scratch / R"(outside\inner\also.txt)"), "and me");
+  EXPECT_FALSE(platform::FileExists(scratch.Text() + R"(tree\own.txt)"));
+  EXPECT_EQ(platform::ReadWholeFile(scratch.Text() + R"(outside\precious.txt)"), "keep me");
+  EXPECT_EQ(platform::ReadWholeFile(scratch.Text() + R"(outside\inner\also.txt)"), "and me");
   // The target keeps its attributes: the link itself is never given normal ones.
-  EXPECT_NE(::GetFileAttributesA((scratch / R"(outside\precious.txt)").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
-  EXPECT_NE(::GetFileAttributesA((scratch / "outside").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(::GetFileAttributesA((scratch.Text() + R"(outside\precious.txt)").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_NE(::GetFileAttributesA((scratch.Text() + "outside").c_str()), INVALID_FILE_ATTRIBUTES);
   // Windows removes the links themselves; Wine cannot and leaves them.
   if (WineUnixNameFunction() == nullptr) {
-    EXPECT_FALSE(IsFolderLink(scratch / R"(tree\link)"));
+    EXPECT_FALSE(IsFolderLink(scratch.Text() + R"(tree\link)"));
   }
 }
 

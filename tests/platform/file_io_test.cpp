@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "vantrel/platform/file_io.h"
-#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/platform/win32_error.h"
+#include "vantrel/testing/scratch_folder.h"
 
 namespace vantrel::platform {
 namespace {
 
 TEST(FileIo, WritesReadsAndReportsAbsence) {
   testing::ScratchFolder folder("io");
-  const std::string path = folder / "data.bin";
+  const std::string path = folder.Text() + "data.bin";
   EXPECT_FALSE(FileExists(path));
   EXPECT_EQ(FileSizeOf(path), std::nullopt);
 
@@ -20,8 +20,8 @@ TEST(FileIo, WritesReadsAndReportsAbsence) {
   WriteWholeFile(path, bytes);
   EXPECT_TRUE(FileExists(path));
   EXPECT_FALSE(DirectoryExists(path));
-  EXPECT_TRUE(DirectoryExists(folder.Path()));
-  EXPECT_FALSE(FileExists(folder.Path()));
+  EXPECT_TRUE(DirectoryExists(folder.Text()));
+  EXPECT_FALSE(FileExists(folder.Text()));
   EXPECT_EQ(FileSizeOf(path), bytes.size());
   EXPECT_EQ(ReadWholeFile(path), bytes);
   EXPECT_EQ(ReadFileRange(path, 4, 3), std::string("\0\x01\xff", 3));
@@ -33,7 +33,7 @@ TEST(FileIo, WritesReadsAndReportsAbsence) {
 
 TEST(FileIo, FailuresNameTheFileAndTheError) {
   testing::ScratchFolder folder("io");
-  const std::string path = folder / "short.bin";
+  const std::string path = folder.Text() + "short.bin";
   WriteWholeFile(path, "abc");
   try {
     (void)ReadFileRange(path, 2, 5);
@@ -42,18 +42,18 @@ TEST(FileIo, FailuresNameTheFileAndTheError) {
     EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
   }
   try {
-    (void)ReadWholeFile(folder / "missing.bin");
+    (void)ReadWholeFile(folder.Text() + "missing.bin");
     FAIL() << "a missing file must throw";
   } catch (const Win32Error& e) {
     EXPECT_EQ(e.code(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_NE(std::string(e.what()).find("missing.bin"), std::string::npos);
   }
-  EXPECT_THROW(WriteWholeFile(folder / "no\\such\\folder\\x.bin", "x"), Win32Error);
+  EXPECT_THROW(WriteWholeFile(folder.Text() + "no\\such\\folder\\x.bin", "x"), Win32Error);
 }
 
 TEST(FileIo, StagingReturnsTheBytesAndLeavesNoFile) {
   testing::ScratchFolder folder("io");
-  const std::string path = folder / "oru.tmp";
+  const std::string path = folder.Text() + "oru.tmp";
   WriteWholeFile(path, "an older file of the same name");
   std::string payload(100000, '\0');
   for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7);
@@ -63,7 +63,7 @@ TEST(FileIo, StagingReturnsTheBytesAndLeavesNoFile) {
 
 TEST(FileIo, StagingFailsWhenAnotherHolderLocksTheName) {
   testing::ScratchFolder folder("io");
-  const std::string path = folder / "oru.tmp";
+  const std::string path = folder.Text() + "oru.tmp";
   UniqueFile holder(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
   ASSERT_TRUE(holder.valid());
   try {

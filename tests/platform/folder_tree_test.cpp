@@ -2,33 +2,33 @@
 
 #include "vantrel/platform/file_io.h"
 #include "vantrel/platform/folder_tree.h"
-#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/platform/win32_error.h"
+#include "vantrel/testing/scratch_folder.h"
 
 namespace vantrel::platform {
 namespace {
 
 TEST(FolderTree, CreatesEveryMissingParent) {
   testing::ScratchFolder folder("tree");
-  const std::string deep = folder / "a\\b\\c\\";
+  const std::string deep = folder.Text() + "a\\b\\c\\";
   CreateFolderTree(deep);
-  EXPECT_TRUE(DirectoryExists(folder / "a\\b\\c"));
+  EXPECT_TRUE(DirectoryExists(folder.Text() + "a\\b\\c"));
   CreateFolderTree(deep);  // existing is fine
-  WriteWholeFile(folder / "file", "x");
+  WriteWholeFile(folder.Text() + "file", "x");
   try {
-    CreateFolderTree(folder / "file\\sub");
+    CreateFolderTree(folder.Text() + "file\\sub");
     FAIL() << "a file in the way must throw";
   } catch (const Win32Error& e) {
     // The failure names the first folder that could not be made: the file's own name.
-    EXPECT_NE(std::string(e.what()).find(folder / "file,"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(folder.Text() + "file,"), std::string::npos) << e.what();
     EXPECT_EQ(e.code(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
   }
 }
 
 TEST(FolderTree, RemovesReadOnlyFilesAndNestedFolders) {
   testing::ScratchFolder folder("tree");
-  const std::string root = folder / "support";
+  const std::string root = folder.Text() + "support";
   CreateFolderTree(root + "\\x\\y");
   WriteWholeFile(root + "\\top.txt", "1");
   WriteWholeFile(root + "\\x\\y\\deep.dll", "2");
@@ -41,7 +41,7 @@ TEST(FolderTree, RemovesReadOnlyFilesAndNestedFolders) {
 
 TEST(FolderTree, AFileHeldOpenStaysAndTheRestGoes) {
   testing::ScratchFolder folder("tree");
-  const std::string root = folder / "support";
+  const std::string root = folder.Text() + "support";
   CreateFolderTree(root + "\\sub");
   WriteWholeFile(root + "\\held.txt", "held");
   WriteWholeFile(root + "\\sub\\free.txt", "free");
@@ -58,10 +58,10 @@ TEST(FolderTree, AFileHeldOpenStaysAndTheRestGoes) {
 
 TEST(FolderTree, ALinkedFolderIsRemovedAsALinkOnly) {
   testing::ScratchFolder folder("tree");
-  const std::string outside = folder / "outside";
+  const std::string outside = folder.Text() + "outside";
   CreateFolderTree(outside);
   WriteWholeFile(outside + "\\keep.txt", "keep");
-  const std::string root = folder / "support";
+  const std::string root = folder.Text() + "support";
   CreateFolderTree(root);
   // Wine answers success without making the link; such a system cannot show this case.
   if (!::CreateSymbolicLinkA((root + "\\link").c_str(), outside.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) ||

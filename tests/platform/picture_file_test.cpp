@@ -5,7 +5,7 @@
 
 #include "vantrel/platform/file_io.h"
 #include "vantrel/platform/picture_file.h"
-#include "vantrel/platform/testing/scratch_folder.h"
+#include "vantrel/testing/scratch_folder.h"
 
 namespace vantrel::platform {
 namespace {
@@ -37,7 +37,7 @@ std::vector<std::uint32_t> Pixels(HBITMAP bitmap, int width, int height) {
 
 TEST(PictureFile, DecodesAPngOntoTheBackground) {
   testing::ScratchFolder folder("pic");
-  const std::string path = folder / "logo.png";
+  const std::string path = folder.Text() + "logo.png";
   WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(kPng), sizeof kPng));
   PictureDecoder decoder;
   ASSERT_TRUE(decoder.Ready());
@@ -57,9 +57,9 @@ TEST(PictureFile, MissingOrDamagedFilesGiveNoBitmap) {
   testing::ScratchFolder folder("pic");
   PictureDecoder decoder;
   ASSERT_TRUE(decoder.Ready());
-  EXPECT_FALSE(decoder.Load(folder / "missing.png").valid());
-  WriteWholeFile(folder / "damaged.png", std::string_view(reinterpret_cast<const char*>(kPng), 20));
-  EXPECT_FALSE(decoder.Load(folder / "damaged.png").valid());
+  EXPECT_FALSE(decoder.Load(folder.Text() + "missing.png").valid());
+  WriteWholeFile(folder.Text() + "damaged.png", std::string_view(reinterpret_cast<const char*>(kPng), 20));
+  EXPECT_FALSE(decoder.Load(folder.Text() + "damaged.png").valid());
 }
 
 }  // namespace

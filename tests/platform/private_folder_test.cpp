@@ -7,8 +7,8 @@
 
 #include "vantrel/platform/file_io.h"
 #include "vantrel/platform/private_folder.h"
-#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/platform/win32_error.h"
+#include "vantrel/testing/scratch_folder.h"
 
 namespace vantrel::platform {
 namespace {
@@ -72,12 +72,12 @@ TEST(PrivateFolder, DescriptorGrantsAdministratorsSystemAndTheUserOnly) {
 
 TEST(PrivateFolder, AnExistingNameIsReportedNeverReused) {
   testing::ScratchFolder folder("priv");
-  EXPECT_EQ(CreateNewFolder(folder / "oru1", false), NewFolderResult::kCreated);
-  EXPECT_EQ(CreateNewFolder(folder / "oru1", false), NewFolderResult::kAlreadyExists);
-  WriteWholeFile(folder / "oru2", "a file, not a folder");
-  EXPECT_EQ(CreateNewFolder(folder / "oru2", true), NewFolderResult::kAlreadyExists);
+  EXPECT_EQ(CreateNewFolder(folder.Text() + "oru1", false), NewFolderResult::kCreated);
+  EXPECT_EQ(CreateNewFolder(folder.Text() + "oru1", false), NewFolderResult::kAlreadyExists);
+  WriteWholeFile(folder.Text() + "oru2", "a file, not a folder");
+  EXPECT_EQ(CreateNewFolder(folder.Text() + "oru2", true), NewFolderResult::kAlreadyExists);
   try {
-    (void)CreateNewFolder(folder / "missing\\oru1", false);
+    (void)CreateNewFolder(folder.Text() + "missing\\oru1", false);
     FAIL() << "a missing parent must throw";
   } catch (const Win32Error& e) {
     EXPECT_EQ(e.code(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
@@ -90,7 +90,7 @@ TEST(PrivateFolder, AnExistingNameIsReportedNeverReused) {
 // limited to the folder being created through the private path.
 TEST(PrivateFolder, PrivateFolderCarriesItsAccessListFromCreation) {
   testing::ScratchFolder folder("priv");
-  const std::string path = folder / "oru1";
+  const std::string path = folder.Text() + "oru1";
   ASSERT_EQ(CreateNewFolder(path, true), NewFolderResult::kCreated);
   ASSERT_TRUE(DirectoryExists(path));
   PACL acl = nullptr;

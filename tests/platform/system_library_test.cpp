@@ -2,8 +2,8 @@
 
 #include "vantrel/platform/file_io.h"
 #include "vantrel/platform/system_library.h"
-#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/script/ascii.h"
+#include "vantrel/testing/scratch_folder.h"
 
 namespace vantrel::platform {
 namespace {
@@ -43,9 +43,9 @@ TEST(SystemLibrary, RestrictedSearchIgnoresTheCurrentFolder) {
   testing::ScratchFolder folder("plant");
   const std::string probe = ThisProgramFolder() + "planted_probe.dll";
   ASSERT_TRUE(FileExists(probe)) << probe;
-  ASSERT_TRUE(::CopyFileA(probe.c_str(), (folder / "vantrel_planted.dll").c_str(), FALSE));
-  ASSERT_TRUE(::SetCurrentDirectoryA(folder.Path().c_str()));
-  const std::string marker = folder / "loaded.marker";
+  ASSERT_TRUE(::CopyFileA(probe.c_str(), (folder.Text() + "vantrel_planted.dll").c_str(), FALSE));
+  ASSERT_TRUE(::SetCurrentDirectoryA(folder.Text().c_str()));
+  const std::string marker = folder.Text() + "loaded.marker";
   ::SetEnvironmentVariableA("VANTREL_PLANT_MARKER", marker.c_str());
 
   {

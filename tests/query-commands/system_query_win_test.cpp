@@ -11,8 +11,8 @@
 
 #include "query_fixture.h"
 #include "vantrel/platform/bitness.h"
-#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/script/win/query_system_win.h"
+#include "vantrel/testing/scratch_folder.h"
 
 namespace vantrel::script {
 namespace {
@@ -50,9 +50,9 @@ TEST_F(SystemQueries, FileVersionFromTheVersionResource) {
   EXPECT_EQ(Result("Check File Version", {"R", self, "FALSE", "", "3.14.159.2653"}), "FALSE");
 
   ScratchFolder folder("query");
-  const std::string plain = folder.File("plain.txt", "no resources here");
+  const std::string plain = folder.File("plain.txt", "no resources here").string();
   EXPECT_EQ(Result("Get File Version", {plain, "R"}), "");
-  EXPECT_EQ(Result("Get File Version", {folder.Path() + "missing.dll", "R"}), "");
+  EXPECT_EQ(Result("Get File Version", {folder.Text() + "missing.dll", "R"}), "");
   EXPECT_EQ(Result("Check File Version", {"R", self, "TRUE", plain, ""}), "TRUE");
   EXPECT_EQ(Result("Check File Version", {"R", plain, "TRUE", self, ""}), "FALSE");
 }

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "query_fixture.h"
-#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/script/win/query_system_win.h"
+#include "vantrel/testing/scratch_folder.h"
 #include "xml_query_cases.h"
 
 namespace vantrel::script {
@@ -22,7 +22,7 @@ using ::vantrel::testing::ScratchFolder;
 class XmlQueries : public ::testing::Test {
  protected:
   XmlQueries() : runner(RegisterWindowsQueryCommands) {
-    config = folder.File("config.xml", testing::kXmlCasesDocument);
+    config = folder.File("config.xml", testing::kXmlCasesDocument).string();
   }
 
   std::string Settings(const std::string& file, const std::string& path, const std::string& attribute) {
@@ -58,10 +58,10 @@ TEST_F(XmlQueries, XPathPredicatesFunctionsAndMarkup) {
 }
 
 TEST_F(XmlQueries, MalformedFilesAndBadQueriesGiveTheEmptyText) {
-  const std::string broken = folder.File("broken.xml", "<config><app name=\"x\"></config>");
-  const std::string empty = folder.File("empty.xml", "");
-  const std::string notXml = folder.File("binary.xml", std::string("\x00\x01\xff\xfe garbage", 13));
-  for (const std::string& file : {broken, empty, notXml, folder.Path() + "missing.xml", folder.Path()}) {
+  const std::string broken = folder.File("broken.xml", "<config><app name=\"x\"></config>").string();
+  const std::string empty = folder.File("empty.xml", "").string();
+  const std::string notXml = folder.File("binary.xml", std::string("\x00\x01\xff\xfe garbage", 13)).string();
+  for (const std::string& file : {broken, empty, notXml, folder.Text() + "missing.xml", folder.Text()}) {
     runner.store.Set("R", "old");
     EXPECT_EQ(Settings(file, "config\\app", "name"), "") << file;
     runner.store.Set("R", "old");
@@ -74,14 +74,15 @@ TEST_F(XmlQueries, MalformedFilesAndBadQueriesGiveTheEmptyText) {
 }
 
 TEST_F(XmlQueries, ExternalEntitiesAreNotFetched) {
-  const std::string secret = folder.File("secret.txt", "SECRET-CONTENT");
+  const std::string secret = folder.File("secret.txt", "SECRET-CONTENT").string();
   std::string url = "file:///" + secret;
   for (char& c : url) {
     if (c == '\\') c = '/';
   }
   const std::string file =
       folder.File("external.xml", "<?xml version=\"1.0\"?>\r\n<!DOCTYPE r [<!ENTITY leak SYSTEM \"" + url +
-                                       "\">]>\r\n<r><v>&leak;</v></r>\r\n");
+                                       "\">]>\r\n<r><v>&leak;</v></r>\r\n")
+          .string();
   const std::string settings = Settings(file, "r\\v", "");
   const std::string query = XPath(file, "v", 3);
   EXPECT_EQ(settings.find("SECRET"), std::string::npos) << settings;
@@ -91,7 +92,9 @@ TEST_F(XmlQueries, ExternalEntitiesAreNotFetched) {
 TEST_F(XmlQueries, NonAsciiTextArrivesInTheCodePage) {
   if (::GetACP() != 1252) GTEST_SKIP() << "code page " << ::GetACP();
   const std::string file =
-      folder.File("latin.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"caf\xc3\xa9\"><v>\xe2\x82\xac 5</v></r>");
+      folder
+          .File("latin.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"caf\xc3\xa9\"><v>\xe2\x82\xac 5</v></r>")
+          .string();
   EXPECT_EQ(Settings(file, "r", "a"), "caf\xe9");
   EXPECT_EQ(Settings(file, "r\\v", ""), "\x80 5");
   EXPECT_EQ(XPath(file, "@a", 2), "caf\xe9");

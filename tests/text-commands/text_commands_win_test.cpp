@@ -5,8 +5,8 @@
 
 #include "text_command_runner.h"
 #include "vantrel/platform/file_io.h"
-#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/script/win/text_system_win.h"
+#include "vantrel/testing/scratch_folder.h"
 
 namespace vantrel::script::testing {
 namespace {
@@ -19,8 +19,8 @@ using platform::WriteWholeFile;
 class TextCommandsWinTest : public ::testing::Test {
  protected:
   TextCommandsWinTest() {
-    environment.tempFolder = scratch.Path();
-    store.Set("DIR", scratch.Path());
+    environment.tempFolder = scratch.Text();
+    store.Set("DIR", scratch.Text());
   }
 
   void Run(const std::vector<std::string>& commands) {
@@ -37,12 +37,12 @@ class TextCommandsWinTest : public ::testing::Test {
 };
 
 TEST_F(TextCommandsWinTest, WrittenLinesReadBackInOrder) {
-  WriteWholeFile(scratch / "list.txt", "second\nthird");
-  ASSERT_TRUE(::SetFileAttributesA((scratch / "list.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+  WriteWholeFile(scratch.Text() + "list.txt", "second\nthird");
+  ASSERT_TRUE(::SetFileAttributesA((scratch.Text() + "list.txt").c_str(), FILE_ATTRIBUTE_READONLY));
   Run({"Write to Text File|$DIR$list.txt|fourth|FALSE", "Write to Text File|$DIR$\\list.txt|first|TRUE",
        "Read from Text File|$DIR$list.txt|L1|E1", "Read from Text File|$DIR$LIST.TXT|L2|E2",
        "Read from Text File|#READALL\\$DIR$list.txt|REST|E3"});
-  EXPECT_EQ(ReadWholeFile(scratch / "list.txt"), "first\r\nsecond\r\nthird\r\nfourth\r\n");
+  EXPECT_EQ(ReadWholeFile(scratch.Text() + "list.txt"), "first\r\nsecond\r\nthird\r\nfourth\r\n");
   EXPECT_EQ(Get("L1"), "first");
   EXPECT_EQ(Get("E1"), "FALSE");
   EXPECT_EQ(Get("L2"), "second");
@@ -51,7 +51,7 @@ TEST_F(TextCommandsWinTest, WrittenLinesReadBackInOrder) {
 }
 
 TEST_F(TextCommandsWinTest, TheFileOpenForReadingIsReleasedByWritingToItAndByTheEndOfTheRun) {
-  const std::string path = scratch / "held.txt";
+  const std::string path = scratch.Text() + "held.txt";
   WriteWholeFile(path, "1\r\n2\r\n3\r\n");
   {
     TextCommandRun run({"Read from Text File|$DIR$held.txt|A|E", "Write to Text File|$DIR$held.txt|0|TRUE",
@@ -70,11 +70,11 @@ TEST_F(TextCommandsWinTest, TheFileOpenForReadingIsReleasedByWritingToItAndByThe
 }
 
 TEST_F(TextCommandsWinTest, QueriesOfFilesIniFilesAndTheEnvironment) {
-  WriteWholeFile(scratch / "app.ini", "[Main]\r\nVersion=1.2\r\n");
-  ::CreateDirectoryA((scratch / "Some Folder").c_str(), nullptr);
+  WriteWholeFile(scratch.Text() + "app.ini", "[Main]\r\nVersion=1.2\r\n");
+  ::CreateDirectoryA((scratch.Text() + "Some Folder").c_str(), nullptr);
   ASSERT_TRUE(::SetEnvironmentVariableA("VANTREL_TEXT_CMD", "from env"));
-  store.Set("LONG", scratch / "Some Folder");
-  store.Set("GONE", scratch / "gone");
+  store.Set("LONG", scratch.Text() + "Some Folder");
+  store.Set("GONE", scratch.Text() + "gone");
   Run({"Get INI File Settings|V|$DIR$app.ini|Main|Version", "Get INI File Settings|W|$DIR$app.ini|Main|Nothing",
        "Get Environment|VANTREL_TEXT_CMD|ENV", "Get Environment|VANTREL_TEXT_NOTHING|NOENV",
        "Does File/Folder Exist|F|$DIR$app.ini|TRUE", "Does File/Folder Exist|D|$DIR$Some Folder|FALSE",
@@ -88,9 +88,9 @@ TEST_F(TextCommandsWinTest, QueriesOfFilesIniFilesAndTheEnvironment) {
   EXPECT_EQ(Get("D"), "TRUE");
   EXPECT_EQ(Get("X"), "FALSE");
   EXPECT_EQ(Get("LONG").find(' '), std::string::npos) << Get("LONG");
-  EXPECT_EQ(system->LongPathName(Get("LONG")), scratch / "Some Folder");
+  EXPECT_EQ(system->LongPathName(Get("LONG")), scratch.Text() + "Some Folder");
   EXPECT_EQ(Get("GONE"), "");
-  EXPECT_EQ(Get("TMP").substr(0, scratch.Path().size() + 3), scratch.Path() + "oru");
+  EXPECT_EQ(Get("TMP").substr(0, scratch.Text().size() + 3), scratch.Text() + "oru");
   EXPECT_TRUE(platform::FileExists(Get("TMP")));
   ::SetEnvironmentVariableA("VANTREL_TEXT_CMD", nullptr);
 }

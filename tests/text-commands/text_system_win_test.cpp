@@ -10,8 +10,8 @@
 #include <regex>
 
 #include "vantrel/platform/file_io.h"
-#include "vantrel/platform/testing/scratch_folder.h"
 #include "vantrel/platform/unique_resource.h"
+#include "vantrel/testing/scratch_folder.h"
 
 namespace vantrel::script::testing {
 namespace {
@@ -27,7 +27,7 @@ class WindowsTextSystemTest : public ::testing::Test {
   std::vector<std::string> Listing() const {
     std::vector<std::string> names;
     WIN32_FIND_DATAA data{};
-    platform::UniqueFindHandle find(::FindFirstFileA((scratch / "*").c_str(), &data));
+    platform::UniqueFindHandle find(::FindFirstFileA((scratch.Text() + "*").c_str(), &data));
     if (!find) return names;
     do {
       if (std::string(data.cFileName) != "." && std::string(data.cFileName) != "..") names.push_back(data.cFileName);
@@ -50,7 +50,7 @@ TEST_F(WindowsTextSystemTest, CaseMappingFollowsTheCodePageAndKeepsLengths) {
 }
 
 TEST_F(WindowsTextSystemTest, ShortAndLongFormsOfExistingPaths) {
-  const std::string folder = scratch / "A Long Folder Name";
+  const std::string folder = scratch.Text() + "A Long Folder Name";
   const std::string file = folder + "\\a rather long file name.text";
   ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr));
   WriteWholeFile(file, "x");
@@ -68,26 +68,26 @@ TEST_F(WindowsTextSystemTest, ShortAndLongFormsOfExistingPaths) {
   EXPECT_EQ(system.LongPathName(folder + "\\"), folder + "\\");
 
   EXPECT_TRUE(system.ShortPathName(folder).has_value());
-  EXPECT_EQ(system.ShortPathName(scratch / "missing.txt"), std::nullopt);
-  EXPECT_EQ(system.LongPathName(scratch / "missing\\x.txt"), std::nullopt);
+  EXPECT_EQ(system.ShortPathName(scratch.Text() + "missing.txt"), std::nullopt);
+  EXPECT_EQ(system.LongPathName(scratch.Text() + "missing\\x.txt"), std::nullopt);
   EXPECT_EQ(system.LongPathName(""), std::nullopt);
 }
 
 TEST_F(WindowsTextSystemTest, TemporaryFilesAreNewEmptyAndNamedWithThePrefix) {
-  const auto first = system.CreateTemporaryFile(scratch.Path(), "oru");
-  const auto second = system.CreateTemporaryFile(scratch.Path(), "oru");
+  const auto first = system.CreateTemporaryFile(scratch.Text(), "oru");
+  const auto second = system.CreateTemporaryFile(scratch.Text(), "oru");
   ASSERT_TRUE(first && second);
   EXPECT_NE(*first, *second);
   for (const std::string& path : {*first, *second}) {
-    EXPECT_EQ(path.substr(0, scratch.Path().size()), scratch.Path());
-    EXPECT_TRUE(std::regex_match(path.substr(scratch.Path().size()), std::regex("oru[0-9A-Fa-f]{1,4}\\.tmp"))) << path;
+    EXPECT_EQ(path.substr(0, scratch.Text().size()), scratch.Text());
+    EXPECT_TRUE(std::regex_match(path.substr(scratch.Text().size()), std::regex("oru[0-9A-Fa-f]{1,4}\\.tmp"))) << path;
     EXPECT_EQ(platform::FileSizeOf(path), 0u);
   }
-  EXPECT_EQ(system.CreateTemporaryFile(scratch / "missing\\", "oru"), std::nullopt);
+  EXPECT_EQ(system.CreateTemporaryFile(scratch.Text() + "missing\\", "oru"), std::nullopt);
 }
 
 TEST_F(WindowsTextSystemTest, AnOpenTextFileIsReadLineByLineAndHeldUntilClosed) {
-  const std::string path = scratch / "lines.txt";
+  const std::string path = scratch.Text() + "lines.txt";
   WriteWholeFile(path, "one\r\ntwo\nthree");
   {
     TextLineReader reader(system.OpenTextFile(path));
@@ -102,15 +102,15 @@ TEST_F(WindowsTextSystemTest, AnOpenTextFileIsReadLineByLineAndHeldUntilClosed) 
   }
   EXPECT_TRUE(::DeleteFileA(path.c_str()));
   EXPECT_EQ(system.OpenTextFile(path), nullptr);
-  EXPECT_EQ(system.OpenTextFile(scratch.Path()), nullptr);
+  EXPECT_EQ(system.OpenTextFile(scratch.Text()), nullptr);
 }
 
 TEST_F(WindowsTextSystemTest, ReadWholeFileTellsMissingFromUnreadable) {
-  WriteWholeFile(scratch / "f.txt", "a\r\nb");
-  EXPECT_EQ(system.ReadWholeFile(scratch / "f.txt"), "a\r\nb");
-  EXPECT_EQ(system.ReadWholeFile(scratch / "missing.txt"), std::nullopt);
-  EXPECT_EQ(system.ReadWholeFile(scratch / "missing\\f.txt"), std::nullopt);
-  EXPECT_THROW(system.ReadWholeFile(scratch.Path()), std::exception);
+  WriteWholeFile(scratch.Text() + "f.txt", "a\r\nb");
+  EXPECT_EQ(system.ReadWholeFile(scratch.Text() + "f.txt"), "a\r\nb");
+  EXPECT_EQ(system.ReadWholeFile(scratch.Text() + "missing.txt"), std::nullopt);
+  EXPECT_EQ(system.ReadWholeFile(scratch.Text() + "missing\\f.txt"), std::nullopt);
+  EXPECT_THROW(system.ReadWholeFile(scratch.Text()), std::exception);
 }
 
 struct AppendCase {
@@ -129,7 +129,7 @@ TEST_F(WindowsTextSystemTest, AppendLineAddsToTheEndWithoutRewritingTheFile) {
   };
   int n = 0;
   for (const AppendCase& c : cases) {
-    const std::string path = scratch / ("append" + std::to_string(n++) + ".txt");
+    const std::string path = scratch.Text() + ("append" + std::to_string(n++) + ".txt");
     if (c.before) WriteWholeFile(path, *c.before);
     system.AppendLine(path, "new");
     EXPECT_EQ(ReadWholeFile(path), c.after) << ::testing::PrintToString(c.before);
@@ -137,8 +137,8 @@ TEST_F(WindowsTextSystemTest, AppendLineAddsToTheEndWithoutRewritingTheFile) {
 }
 
 TEST_F(WindowsTextSystemTest, WritingResetsTheAttributesOfAReadOnlyFile) {
-  const std::string appended = scratch / "ro-append.txt";
-  const std::string replaced = scratch / "ro-replace.txt";
+  const std::string appended = scratch.Text() + "ro-append.txt";
+  const std::string replaced = scratch.Text() + "ro-replace.txt";
   for (const std::string& path : {appended, replaced}) {
     WriteWholeFile(path, "old\r\n");
     ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
@@ -152,7 +152,7 @@ TEST_F(WindowsTextSystemTest, WritingResetsTheAttributesOfAReadOnlyFile) {
 }
 
 TEST_F(WindowsTextSystemTest, AFailedWriteLeavesTheFileWholeAndNoTemporaryFileBehind) {
-  const std::string path = scratch / "locked.txt";
+  const std::string path = scratch.Text() + "locked.txt";
   WriteWholeFile(path, "keep 1\r\nkeep 2\r\n");
   {
     // Held by another program that shares nothing.
@@ -165,13 +165,13 @@ TEST_F(WindowsTextSystemTest, AFailedWriteLeavesTheFileWholeAndNoTemporaryFileBe
   EXPECT_EQ(ReadWholeFile(path), "keep 1\r\nkeep 2\r\n");
   EXPECT_EQ(Listing(), std::vector<std::string>{"locked.txt"});
 
-  EXPECT_THROW(system.AppendLine(scratch / "missing\\f.txt", "new"), std::exception);
-  EXPECT_THROW(system.ReplaceFileContent(scratch / "missing\\f.txt", "new"), std::exception);
-  EXPECT_THROW(system.ReplaceFileContent(scratch.Path(), "new"), std::exception);
+  EXPECT_THROW(system.AppendLine(scratch.Text() + "missing\\f.txt", "new"), std::exception);
+  EXPECT_THROW(system.ReplaceFileContent(scratch.Text() + "missing\\f.txt", "new"), std::exception);
+  EXPECT_THROW(system.ReplaceFileContent(scratch.Text(), "new"), std::exception);
 }
 
 TEST_F(WindowsTextSystemTest, ReplaceFileContentCreatesOrReplaces) {
-  const std::string path = scratch / "r.txt";
+  const std::string path = scratch.Text() + "r.txt";
   system.ReplaceFileContent(path, "first\r\n");
   EXPECT_EQ(ReadWholeFile(path), "first\r\n");
   system.ReplaceFileContent(path, "second\r\nfirst\r\n");
@@ -180,7 +180,7 @@ TEST_F(WindowsTextSystemTest, ReplaceFileContentCreatesOrReplaces) {
 }
 
 TEST_F(WindowsTextSystemTest, ProfileStringsComeFromTheIniFileUpToTheBufferSize) {
-  const std::string ini = scratch / "settings.ini";
+  const std::string ini = scratch.Text() + "settings.ini";
   const std::string longValue(30000, 'v');
   WriteWholeFile(ini, "[Main]\r\nPath = C:\\App \r\nEmpty=\r\nLong=" + longValue + "\r\n[Other]\r\nPath=D:\\\r\n");
   EXPECT_EQ(system.ProfileString(ini, "Main", "Path"), "C:\\App");
@@ -189,7 +189,7 @@ TEST_F(WindowsTextSystemTest, ProfileStringsComeFromTheIniFileUpToTheBufferSize)
   EXPECT_EQ(system.ProfileString(ini, "Main", "Empty"), "");
   EXPECT_EQ(system.ProfileString(ini, "Main", "Missing"), "");
   EXPECT_EQ(system.ProfileString(ini, "Missing", "Path"), "");
-  EXPECT_EQ(system.ProfileString(scratch / "missing.ini", "Main", "Path"), "");
+  EXPECT_EQ(system.ProfileString(scratch.Text() + "missing.ini", "Main", "Path"), "");
   EXPECT_EQ(system.ProfileString(ini, "Main", "Long"), longValue.substr(0, 25999));
 }
 
@@ -285,14 +285,14 @@ TEST_F(WindowsTextSystemTest, Win32ModeShowsTheEnvironmentOfAThirtyTwoBitProgram
 }
 
 TEST_F(WindowsTextSystemTest, ExistenceTellsFilesFromFolders) {
-  WriteWholeFile(scratch / "f.txt", "");
-  EXPECT_TRUE(system.FileExists(scratch / "f.txt"));
-  EXPECT_FALSE(system.FolderExists(scratch / "f.txt"));
-  EXPECT_TRUE(system.FolderExists(scratch.Path()));
-  EXPECT_TRUE(system.FolderExists(scratch.Path().substr(0, scratch.Path().size() - 1)));
-  EXPECT_FALSE(system.FileExists(scratch.Path()));
-  EXPECT_FALSE(system.FileExists(scratch / "missing.txt"));
-  EXPECT_FALSE(system.FolderExists(scratch / "missing"));
+  WriteWholeFile(scratch.Text() + "f.txt", "");
+  EXPECT_TRUE(system.FileExists(scratch.Text() + "f.txt"));
+  EXPECT_FALSE(system.FolderExists(scratch.Text() + "f.txt"));
+  EXPECT_TRUE(system.FolderExists(scratch.Text()));
+  EXPECT_TRUE(system.FolderExists(scratch.Text().substr(0, scratch.Text().size() - 1)));
+  EXPECT_FALSE(system.FileExists(scratch.Text()));
+  EXPECT_FALSE(system.FileExists(scratch.Text() + "missing.txt"));
+  EXPECT_FALSE(system.FolderExists(scratch.Text() + "missing"));
 }
 
 }  // namespace

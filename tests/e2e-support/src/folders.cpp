@@ -1,4 +1,3 @@
-#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -19,35 +18,6 @@ fs::path SystemTempFolder() {
   const DWORD n = ::GetTempPathA(sizeof buffer, buffer);
   if (n == 0 || n > sizeof buffer) throw std::runtime_error("cannot find the temporary folder");
   return fs::path(std::string(buffer, n));
-}
-
-ScratchFolder::ScratchFolder(std::string_view label) {
-  static std::atomic<unsigned> counter{0};
-  const fs::path temp = SystemTempFolder();
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    fs::path candidate = temp / ("vantrel-" + std::string(label) + "-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                                 std::to_string(counter++));
-    if (fs::create_directories(candidate)) {
-      path_ = std::move(candidate);
-      return;
-    }
-  }
-  throw std::runtime_error("cannot make a scratch folder under " + temp.string());
-}
-
-ScratchFolder::~ScratchFolder() {
-  if (!keep_) RemoveTree(path_);
-}
-
-bool RemoveTree(const fs::path& folder) noexcept {
-  std::error_code ec;
-  if (!fs::exists(folder, ec)) return true;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    ::SetFileAttributesA(it->path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
-  }
-  fs::remove_all(folder, ec);
-  return !fs::exists(folder, ec);
 }
 
 std::optional<std::string> ReadFileBytes(const fs::path& path) {

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vantrel/testing/scratch_folder.h"
+
 namespace vantrel::e2e {
 
 namespace fs = std::filesystem;
@@ -32,26 +34,10 @@ fs::path BinFolder();
 // The system temporary folder (GetTempPathA), where the launcher makes its support folders.
 fs::path SystemTempFolder();
 
-// A new, empty folder under the temporary folder; removed with everything in it (read-only files
-// included) when the object goes, unless Keep() was called.
-class ScratchFolder {
- public:
-  explicit ScratchFolder(std::string_view label = "e2e");
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const fs::path& Path() const noexcept { return path_; }
-  fs::path operator/(std::string_view relative) const { return path_ / relative; }
-  void Keep() noexcept { keep_ = true; }
-
- private:
-  fs::path path_;
-  bool keep_ = false;
-};
-
-// Removes a folder tree, clearing read-only attributes first. True when it is gone.
-bool RemoveTree(const fs::path& folder) noexcept;
+// Scratch folders are the shared test helper's: fresh under the temporary folder, removed with
+// everything in it (read-only files included) unless Keep() was called.
+using ::vantrel::testing::RemoveTree;
+using ::vantrel::testing::ScratchFolder;
 
 // Writes a setup project: <folder>/project.vsc holding source, an (empty unless given) payload
 // folder, and files given by path relative to the project folder ("payload/a.txt", "lang.loc",
