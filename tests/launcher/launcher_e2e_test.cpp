@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "good_run_log.h"
 #include "launcher_test_support.h"
 #include "vantrel/e2e/e2e.h"
 #include "vantrel/launcher/log_file.h"
@@ -19,23 +20,8 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsSupersetOf;
-
-const std::vector<std::string> kGoodRunLog = {
-    "<Vantrel>",           "    <SupportDir>",     "    </SupportDir>",    "  <SetupSplash>",
-    "    <StubSize>",      "    </StubSize>",      "    <StubData>",       "    </StubData>",
-    "    <GlobalLists>",   "    </GlobalLists>",   "    <ExtractArchive>", "    </ExtractArchive>",
-    "    <ResourcePath>",  "    </ResourcePath>",  "    <Dialogs>",        "    </Dialogs>",
-    "  </SetupSplash>",    "  <RunScript>",        "  </RunScript>",      "  <Free>",
-    "  </Free>",           "  <CachedSupportDir>", "  </CachedSupportDir>", "</Vantrel>"};
-
-std::vector<std::string> LogUpTo(const std::string& last) {
-  std::vector<std::string> out;
-  for (const auto& line : kGoodRunLog) {
-    out.push_back(line);
-    if (line == last) break;
-  }
-  return out;
-}
+using testing::kGoodRunLog;
+using testing::LogUpTo;
 
 // The launcher's own lines of a log: what the script engine writes inside the RunScript block is
 // its own business.

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "good_run_log.h"
 #include "launcher_test_support.h"
 #include "vantrel/launcher/message_table.h"
 #include "vantrel/launcher/setup_init.h"
@@ -16,28 +17,12 @@ namespace fs = std::filesystem;
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using testing::kGoodRunLog;
+using testing::LogUpTo;
 using testing::MakeLauncher;
 using testing::MakeScript;
 using testing::RecordingEngine;
 using testing::WriteArchive;
-
-const std::vector<std::string> kGoodRunLog = {
-    "<Vantrel>",           "    <SupportDir>",     "    </SupportDir>",    "  <SetupSplash>",
-    "    <StubSize>",      "    </StubSize>",      "    <StubData>",       "    </StubData>",
-    "    <GlobalLists>",   "    </GlobalLists>",   "    <ExtractArchive>", "    </ExtractArchive>",
-    "    <ResourcePath>",  "    </ResourcePath>",  "    <Dialogs>",        "    </Dialogs>",
-    "  </SetupSplash>",    "  <RunScript>",        "  </RunScript>",      "  <Free>",
-    "  </Free>",           "  <CachedSupportDir>", "  </CachedSupportDir>", "</Vantrel>"};
-
-// The good run's log up to and including the given line.
-std::vector<std::string> LogUpTo(const std::string& last) {
-  std::vector<std::string> out;
-  for (const auto& line : kGoodRunLog) {
-    out.push_back(line);
-    if (line == last) return out;
-  }
-  throw std::logic_error("no such line " + last);
-}
 
 class LauncherSequence : public ::testing::Test {
  protected:
