@@ -5,17 +5,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 
 #include "fake_file_search_system.h"
 #include "find_command_runner.h"
-#include "vantrel/script/diagnostic_log.h"
 #include "vantrel/script/progress_protocol.h"
 #include "vantrel/script/script_error.h"
+#include "vantrel/script/testing/captured_log.h"
 #include "vantrel/script/testing/fake_run_host.h"
+#include "vantrel/script/testing/gate.h"
 
 namespace vantrel::script::testing {
 namespace {
@@ -23,46 +22,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-class CapturedLog final : public LogSink {
- public:
-  CapturedLog() { SetDiagnosticLog(this); }
-  ~CapturedLog() override { SetDiagnosticLog(nullptr); }
-  void WriteLine(std::string_view line) noexcept override {
-    std::lock_guard lock(mutex_);
-    lines.emplace_back(line);
-  }
-  std::vector<std::string> lines;
-
- private:
-  std::mutex mutex_;
-};
-
-// Holds the listing of one folder until released.
-class Gate {
- public:
-  void Wait() {
-    std::unique_lock lock(mutex_);
-    reached_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return open_; });
-  }
-  void WaitReached() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return reached_; });
-  }
-  void Open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool reached_ = false;
-  bool open_ = false;
-};
 
 class FindCommandsTest : public ::testing::Test {
  protected:

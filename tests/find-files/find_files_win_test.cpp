@@ -8,9 +8,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 #include "find_command_runner.h"
@@ -19,6 +17,7 @@
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/script/progress_protocol.h"
 #include "vantrel/script/testing/fake_run_host.h"
+#include "vantrel/script/testing/gate.h"
 #include "vantrel/script/win/find_file_system_win.h"
 #include "vantrel/testing/scratch_folder.h"
 
@@ -160,12 +159,7 @@ class GatedSystem final : public FileSearchSystem {
   explicit GatedSystem(std::string gatedFolder) : gatedFolder_(std::move(gatedFolder)) {}
 
   void ListFolder(const std::string& folder, std::string_view mask, FolderVisitor& visitor) override {
-    if (folder == gatedFolder_) {
-      std::unique_lock lock(mutex_);
-      reached_ = true;
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return open_; });
-    }
+    if (folder == gatedFolder_) gate.Wait();
     real_.ListFolder(folder, mask, visitor);
   }
   std::optional<std::string> FullPath(const std::string& path) override { return real_.FullPath(path); }
@@ -173,23 +167,11 @@ class GatedSystem final : public FileSearchSystem {
   bool RemoveFile(const std::string& path) override { return real_.RemoveFile(path); }
   bool RemoveEmptyFolder(const std::string& path) override { return real_.RemoveEmptyFolder(path); }
 
-  void WaitReached() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return reached_; });
-  }
-  void Open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
+  Gate gate;
 
  private:
   WindowsFileSearchSystem real_;
   std::string gatedFolder_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool reached_ = false;
-  bool open_ = false;
 };
 
 TEST_F(FindFilesWinTest, ACancelInTheMiddleOfALargeTreeEndsTheSearchEarly) {
@@ -208,11 +190,11 @@ TEST_F(FindFilesWinTest, ACancelInTheMiddleOfALargeTreeEndsTheSearchEarly) {
   int messages = 0;
   host.onMessage = [&] {
     if (++messages == 1) {
-      gated->WaitReached();
+      gated->gate.WaitReached();
       store.Set(kIsCancelled, "TRUE");
       host.WakeMainThread();
     } else {
-      gated->Open();
+      gated->gate.Open();
     }
   };
   FindCommandRun run({R"(Find All Files|$DIR$*|TRUE|TRUE|FILES)"}, store, host, gated);

@@ -4,19 +4,11 @@
 #include <thread>
 
 #include "interpreter_fixture.h"
-#include "vantrel/script/diagnostic_log.h"
 #include "vantrel/script/script_error.h"
+#include "vantrel/script/testing/captured_log.h"
 
 namespace vantrel::script::testing {
 namespace {
-
-class CapturedLog : public LogSink {
- public:
-  CapturedLog() { SetDiagnosticLog(this); }
-  ~CapturedLog() override { SetDiagnosticLog(nullptr); }
-  void WriteLine(std::string_view line) noexcept override { lines.emplace_back(line); }
-  std::vector<std::string> lines;
-};
 
 using Preparation = InterpreterFixture;
 

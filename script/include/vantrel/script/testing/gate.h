@@ -1,0 +1,36 @@
+#pragma once
+// Holds a worker at a point of the test's choosing: the worker calls Wait(), the test learns with
+// WaitReached() that it got there, does what it must while the worker stands still, and Open()s.
+// Once open, the gate lets every later Wait() through.
+
+#include <condition_variable>
+#include <mutex>
+
+namespace vantrel::script::testing {
+
+class Gate {
+ public:
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    reached_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return open_; });
+  }
+  void WaitReached() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return reached_; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool reached_ = false;
+  bool open_ = false;
+};
+
+}  // namespace vantrel::script::testing
