@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,11 @@ TEST(CompiledScriptReader, EmptyLinesAreValuesAndBareLfEndsLines) {
   EXPECT_EQ(s.commandNames, (Lines{"A", "", "B"}));
 }
 
-// Every section filled with its own values, so that a section lost to a cut shows.
-CompiledScript EverySectionFilled() {
+// Every section filled with its own value v ("v1", "v2", ... in section order), so that a section
+// lost to a cut shows: single-line sections hold v, list sections lines(v), the parameter list
+// parameters(v).
+CompiledScript EverySectionFilled(const std::function<Lines(const std::string&)>& lines,
+                                  const std::function<Lines(const std::string&)>& parameters) {
   CompiledScript s;
   int n = 0;
   for (const auto& section : kSections) {
@@ -98,9 +102,9 @@ CompiledScript EverySectionFilled() {
           if constexpr (std::is_same_v<M, std::string CompiledScript::*>) {
             s.*member = v;
           } else if constexpr (std::is_same_v<M, Lines CompiledScript::*>) {
-            s.*member = {v, v + "b"};
+            s.*member = lines(v);
           } else {
-            s.*member = ParameterList({"{ID}", v, v + "b"});
+            s.*member = ParameterList(parameters(v));
           }
         },
         section.member);
@@ -125,7 +129,9 @@ Lines SectionLines(const CompiledScript& s, const SectionInfo& section) {
 }
 
 TEST(CompiledScriptReader, TruncatedPayloadKeepsEarlierSectionsAndLeavesLaterOnesEmpty) {
-  const CompiledScript full = EverySectionFilled();
+  const CompiledScript full =
+      EverySectionFilled([](const std::string& v) { return Lines{v, v + "b"}; },
+                         [](const std::string& v) { return Lines{"{ID}", v, v + "b"}; });
   const std::string text = WriteCompiledScript(full);
   // Where each section ends in the text: one line for a single-line section, up to and including
   // its "$" line for a list.
@@ -170,23 +176,9 @@ TEST(CompiledScriptReader, MissingTerminatorShiftsLaterSections) {
 }
 
 TEST(CompiledScriptWriter, RoundTripsEverySection) {
-  CompiledScript s;
-  int n = 0;
-  for (const auto& section : kSections) {
-    const std::string v = "v" + std::to_string(++n);
-    std::visit(
-        [&](auto member) {
-          using M = decltype(member);
-          if constexpr (std::is_same_v<M, std::string CompiledScript::*>) {
-            s.*member = v;
-          } else if constexpr (std::is_same_v<M, Lines CompiledScript::*>) {
-            s.*member = {v, "", v + "b"};
-          } else {
-            s.*member = ParameterList({"{ID}", "$", "", "x$DOLLAR$"});
-          }
-        },
-        section.member);
-  }
+  const CompiledScript s =
+      EverySectionFilled([](const std::string& v) { return Lines{v, "", v + "b"}; },
+                         [](const std::string&) { return Lines{"{ID}", "$", "", "x$DOLLAR$"}; });
   const std::string text = WriteCompiledScript(s);
   const CompiledScript back = ReadCompiledScript(text);
   EXPECT_EQ(WriteCompiledScript(back), text);

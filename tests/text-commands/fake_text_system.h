@@ -16,6 +16,34 @@
 
 namespace vantrel::script::testing {
 
+// Hands out the content in reads of a fixed size; while it lives it counts itself in open, when
+// given one.
+class ChunkedTextSource final : public TextFileSource {
+ public:
+  ChunkedTextSource(std::string content, std::size_t chunk, std::shared_ptr<int> open = nullptr)
+      : content_(std::move(content)), chunk_(chunk), open_(std::move(open)) {
+    if (open_) ++*open_;
+  }
+  ~ChunkedTextSource() override {
+    if (open_) --*open_;
+  }
+  ChunkedTextSource(const ChunkedTextSource&) = delete;
+  ChunkedTextSource& operator=(const ChunkedTextSource&) = delete;
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min({size, chunk_, content_.size() - position_});
+    content_.copy(buffer, n, position_);
+    position_ += n;
+    return n;
+  }
+
+ private:
+  std::string content_;
+  std::size_t chunk_;
+  std::size_t position_ = 0;
+  std::shared_ptr<int> open_;
+};
+
 class FakeTextSystem final : public TextSystem {
  public:
   std::map<std::string, std::string> files;
@@ -80,7 +108,7 @@ class FakeTextSystem final : public TextSystem {
     Note();
     const auto it = files.find(path);
     if (it == files.end() || unreadable.count(path)) return nullptr;
-    return std::make_unique<Source>(it->second, readChunk, openFiles);
+    return std::make_unique<ChunkedTextSource>(it->second, readChunk, openFiles);
   }
   std::optional<std::string> ReadWholeFile(const std::string& path) override {
     Note();
@@ -137,27 +165,6 @@ class FakeTextSystem final : public TextSystem {
     if (redirection != nullptr && redirection->load() > 0) ++callsWithRedirectionOff;
   }
   bool Exists(const std::string& path) const { return files.count(path) || folders.count(path); }
-
-  class Source final : public TextFileSource {
-   public:
-    Source(std::string content, std::size_t chunk, std::shared_ptr<int> open)
-        : content_(std::move(content)), chunk_(chunk), open_(std::move(open)) {
-      ++*open_;
-    }
-    ~Source() override { --*open_; }
-    std::size_t Read(char* buffer, std::size_t size) override {
-      const std::size_t n = std::min({size, chunk_, content_.size() - position_});
-      content_.copy(buffer, n, position_);
-      position_ += n;
-      return n;
-    }
-
-   private:
-    std::string content_;
-    std::size_t chunk_;
-    std::size_t position_ = 0;
-    std::shared_ptr<int> open_;
-  };
 };
 
 }  // namespace vantrel::script::testing

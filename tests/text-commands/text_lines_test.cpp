@@ -5,28 +5,15 @@
 #include <algorithm>
 #include <random>
 
+#include "fake_text_system.h"
+
 namespace vantrel::script {
 namespace {
 
-// Hands out the content in reads of a fixed size.
-class StringSource final : public TextFileSource {
- public:
-  StringSource(std::string content, std::size_t chunk) : content_(std::move(content)), chunk_(chunk) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min({size, chunk_, content_.size() - position_});
-    content_.copy(buffer, n, position_);
-    position_ += n;
-    return n;
-  }
-
- private:
-  std::string content_;
-  std::size_t chunk_;
-  std::size_t position_ = 0;
-};
+using testing::ChunkedTextSource;
 
 std::vector<std::string> ReadAll(const std::string& content, std::size_t chunk) {
-  TextLineReader reader(std::make_unique<StringSource>(content, chunk));
+  TextLineReader reader(std::make_unique<ChunkedTextSource>(content, chunk));
   std::vector<std::string> lines;
   while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
   return lines;
@@ -52,10 +39,10 @@ TEST(TextLinesTest, EndsLinesAtLineFeedOrCarriageReturnLineFeed) {
   };
   for (const LinesCase& c : cases) {
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{65536}}) {
-      EXPECT_EQ(ReadAll(c.content, chunk), c.lines) << "content " << testing::PrintToString(c.content) << " chunk "
+      EXPECT_EQ(ReadAll(c.content, chunk), c.lines) << "content " << ::testing::PrintToString(c.content) << " chunk "
                                                     << chunk;
     }
-    EXPECT_EQ(SplitTextLines(c.content), c.lines) << testing::PrintToString(c.content);
+    EXPECT_EQ(SplitTextLines(c.content), c.lines) << ::testing::PrintToString(c.content);
   }
 }
 
@@ -88,7 +75,7 @@ TEST(TextLinesTest, RandomFilesReadBackLineForLine) {
 }
 
 TEST(TextLinesTest, ReadRemainingJoinsWhatIsLeftWithTheSeparator) {
-  TextLineReader reader(std::make_unique<StringSource>("one\r\ntwo\r\n\r\nfour", 3));
+  TextLineReader reader(std::make_unique<ChunkedTextSource>("one\r\ntwo\r\n\r\nfour", 3));
   EXPECT_EQ(reader.ReadLine(), "one");
   EXPECT_EQ(reader.ReadRemaining("$NEWLINE$"), "two$NEWLINE$$NEWLINE$four");
   EXPECT_TRUE(reader.AtEnd());
