@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "vantrel/testing/scratch_folder.h"
 #include "zip_test_support.h"
 
 namespace vantrel::archive {
@@ -17,6 +18,7 @@ using testing::BuildArchive;
 using testing::Item;
 using testing::MakeData;
 using testing::VectorSink;
+using ::vantrel::testing::ScratchFolder;
 
 struct RoundTripCase {
   const char* label;
@@ -137,9 +139,8 @@ TEST(ZipWriter, RefusesIllegalNamesAndKeepsGoing) {
 }
 
 TEST(ZipWriter, FilesFromDiskStreamIntoTheArchive) {
-  const auto dir = std::filesystem::temp_directory_path() / "vantrel_zip_disk_test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const ScratchFolder scratch("zip");
+  const std::filesystem::path& dir = scratch.Path();
   const auto data = MakeData(3 * 1024 * 1024 + 17, false);
   {
     std::ofstream(dir / "big.bin", std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());
@@ -157,14 +158,11 @@ TEST(ZipWriter, FilesFromDiskStreamIntoTheArchive) {
   VectorSink sink;
   ASSERT_TRUE(reader.Extract(reader.Entries()[0], *source, sink, {}).IsOk());
   EXPECT_EQ(sink.bytes, data);
-  source.reset();  // Windows keeps an open file from being removed
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ZipWriter, StoresFilesThatDeflateCannotShrinkWhenAsked) {
-  const auto dir = std::filesystem::temp_directory_path() / "vantrel_zip_store_test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const ScratchFolder scratch("zip");
+  const std::filesystem::path& dir = scratch.Path();
   struct Case {
     const char* name;
     std::size_t size;
@@ -201,8 +199,6 @@ TEST(ZipWriter, StoresFilesThatDeflateCannotShrinkWhenAsked) {
     ASSERT_TRUE(reader.Extract(reader.Entries()[i], *source, sink, {}).IsOk()) << cases[i].name;
     EXPECT_EQ(sink.bytes, contents[i]) << cases[i].name;
   }
-  source.reset();
-  std::filesystem::remove_all(dir);
 }
 
 #ifndef _WIN32
@@ -211,23 +207,23 @@ bool HaveTool(const char* name) { return std::system((std::string("command -v ")
 
 TEST(ZipInterchange, SystemUnzipAcceptsOurArchives) {
   if (!HaveTool("unzip")) GTEST_SKIP() << "unzip not installed";
+  const ScratchFolder scratch("zip");
   for (bool force : {false, true}) {
     ZipWriterOptions options;
     options.forceZip64 = force;
     const auto bytes = BuildArchive({{"a/b.txt", MakeData(100000, true)}, {"c.bin", MakeData(1000, false), ZipMethod::kStored},
                                      {"d/", {}, ZipMethod::kStored, true}},
                                     options);
-    const auto path = std::filesystem::temp_directory_path() / "vantrel_interchange.zip";
+    const auto path = scratch / "interchange.zip";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     EXPECT_EQ(std::system(("unzip -tqq " + path.string() + " >/dev/null").c_str()), 0) << "forceZip64=" << force;
-    std::filesystem::remove(path);
   }
 }
 
 TEST(ZipInterchange, ReadsArchivesOfTheSystemZip) {
   if (!HaveTool("zip")) GTEST_SKIP() << "zip not installed";
-  const auto dir = std::filesystem::temp_directory_path() / "vantrel_zip_made";
-  std::filesystem::remove_all(dir);
+  const ScratchFolder scratch("zip");
+  const std::filesystem::path& dir = scratch.Path();
   std::filesystem::create_directories(dir / "in/sub");
   const auto data = MakeData(50000, true);
   std::ofstream(dir / "in/sub/x.txt", std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());
@@ -245,8 +241,6 @@ TEST(ZipInterchange, ReadsArchivesOfTheSystemZip) {
   EXPECT_EQ(sink.bytes, data);
   ASSERT_TRUE(reader.Find("SUB\\X.TXT").has_value());
   EXPECT_TRUE(reader.Entries()[*reader.Find("sub")].isDirectory);
-  source.reset();
-  std::filesystem::remove_all(dir);
 }
 #endif
 

@@ -106,7 +106,7 @@ class ScriptCheckTest : public ::testing::Test {
     EXPECT_FALSE(fs::exists(Output()));
   }
 
-  testing::TempFolder temp_;
+  testing::ScratchFolder temp_{"authoring"};
 };
 
 TEST_F(ScriptCheckTest, GoodScriptBuildsWithoutAWord) {
