@@ -10,9 +10,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "vantrel/script/command_context.h"
 #include "vantrel/script/progress_protocol.h"
 #include "vantrel/script/testing/fake_run_host.h"
+#include "vantrel/script/testing/gate.h"
 #include "vantrel/script/testing/test_script.h"
 #include "vantrel/script/variable_manager.h"
 
@@ -31,27 +30,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kInterval = 100ms;
-
-// A one-way signal that a worker may hold after the test's wait gave up on it.
-class Signal {
- public:
-  void Set() {
-    {
-      std::lock_guard lock(mutex_);
-      set_ = true;
-    }
-    changed_.notify_all();
-  }
-  bool WaitFor(std::chrono::milliseconds time) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, time, [this] { return set_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool set_ = false;
-};
 
 // Publishes like a worker does: renews the liveness tick.
 void Publish(TVariableManager& store, RunHost& host) { PublishProgress(store, host.TickCount(), "", 0, 100, 50); }
@@ -155,7 +133,7 @@ TEST_P(WorkerThreadTest, AWorkerThatKeepsPublishingAfterTheStopIsWaitedFor) {
 // not run and does not block it.
 TEST_P(WorkerThreadTest, AWorkerThatStaysSilentAfterTheStopIsGivenUpOnAndRunsOnSafely) {
   store.Set(kIsCancelled, "TRUE");
-  auto release = std::make_shared<Signal>();
+  auto release = std::make_shared<Gate>();
   auto lateCall = std::make_shared<std::atomic<int>>(-1);
   std::shared_ptr<WorkerChannel> channel;
   const auto start = Clock::now();
@@ -176,7 +154,7 @@ TEST_P(WorkerThreadTest, AWorkerThatStaysSilentAfterTheStopIsGivenUpOnAndRunsOnS
   EXPECT_GE(waited, kInterval);
   EXPECT_LT(waited, 30 * kInterval);
   EXPECT_FALSE(channel->Finished());
-  release->Set();
+  release->Open();
   WaitUntilFinished(*channel);
   EXPECT_EQ(lateCall->load(), 0);
 }
@@ -273,12 +251,12 @@ TEST(WorkerChannel, AnOwnerGoneWithoutWaitingStopsTheWorkerAndAnswersItsCall) {
   FakeRunHost host;
   std::shared_ptr<WorkerChannel> channel;
   auto result = std::make_shared<std::atomic<int>>(-1);
-  auto posted = std::make_shared<Signal>();
+  auto posted = std::make_shared<Gate>();
   {
     WorkerThread worker(host);
     channel = worker.Channel();
     worker.Start([result, posted](WorkerChannel& self) {
-      posted->Set();
+      posted->Open();
       const bool ran = self.Synchronize([] {});
       *result = (ran ? 2 : 0) + (self.StopRequested() ? 1 : 0);
     });

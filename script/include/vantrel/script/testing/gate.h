@@ -1,8 +1,10 @@
 #pragma once
 // Holds a worker at a point of the test's choosing: the worker calls Wait(), the test learns with
 // WaitReached() that it got there, does what it must while the worker stands still, and Open()s.
-// Once open, the gate lets every later Wait() through.
+// Once open, the gate lets every later Wait() through. The roles may turn: a worker that opens a
+// gate the test waits at tells the test it got somewhere.
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -15,6 +17,13 @@ class Gate {
     reached_ = true;
     changed_.notify_all();
     changed_.wait(lock, [this] { return open_; });
+  }
+  // The same with a time limit, for a worker the test may leave running; false when it ran out.
+  bool WaitFor(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    reached_ = true;
+    changed_.notify_all();
+    return changed_.wait_for(lock, limit, [this] { return open_; });
   }
   void WaitReached() {
     std::unique_lock lock(mutex_);
