@@ -23,7 +23,6 @@ namespace vantrel::authoring {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FakePeImage;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::WriteFile;
@@ -66,22 +65,10 @@ constexpr std::string_view kUnclosedIf =
     "  | Y\n"
     "  | 2\n";
 
-class ScriptCheckTest : public ::testing::Test {
+class ScriptCheckTest : public testing::BuilderTest {
  public:
-  void SetUp() override {
-    WriteFile(Project() / "payload" / "readme.txt", "read me");
-    WriteFile(Stub(), FakePeImage(0x600, 's'));
-    WriteFile(Library(), FakePeImage(0x400, 'l'));
-  }
-
-  fs::path Project() const { return temp_.Path() / "project"; }
   fs::path Source() const { return Project() / "product.vsc"; }
-  fs::path Output() const { return temp_.Path() / "out" / "setup-folder"; }
-  fs::path Stub() const { return temp_.Path() / "tools" / "setup.exe"; }
-  fs::path Library() const { return temp_.Path() / "tools" / "oru.lib"; }
   std::string At(int line) const { return Source().string() + ":" + std::to_string(line) + ": "; }
-
-  BuildOptions Options() const { return BuildOptions{Project(), Output(), Stub(), Library()}; }
 
   // Builds source; the warnings as the author sees them.
   std::vector<std::string> Build(std::string_view source, BuildOptions options) {
@@ -105,8 +92,6 @@ class ScriptCheckTest : public ::testing::Test {
     }
     EXPECT_FALSE(fs::exists(Output()));
   }
-
-  testing::ScratchFolder temp_{"authoring"};
 };
 
 TEST_F(ScriptCheckTest, GoodScriptBuildsWithoutAWord) {

@@ -78,21 +78,12 @@ ZipContent ReadZip(const fs::path& path) {
   return content;
 }
 
-class SetupBuilderTest : public ::testing::Test {
+class SetupBuilderTest : public testing::BuilderTest {
  public:
   void SetUp() override {
+    BuilderTest::SetUp();
     WriteFile(Project() / "product.vsc", kSource);
-    WriteFile(Project() / "payload" / "readme.txt", "read me");
-    WriteFile(Stub(), FakePeImage(0x600, 's'));
-    WriteFile(Library(), FakePeImage(0x400, 'l'));
   }
-
-  fs::path Project() const { return temp_.Path() / "project"; }
-  fs::path Output() const { return temp_.Path() / "out" / "setup-folder"; }
-  fs::path Stub() const { return temp_.Path() / "tools" / "setup.exe"; }
-  fs::path Library() const { return temp_.Path() / "tools" / "oru.lib"; }
-
-  BuildOptions Options() const { return BuildOptions{Project(), Output(), Stub(), Library()}; }
 
   // The build fails with a message holding expected, and leaves no folder behind.
   void ExpectFailure(const BuildOptions& options, std::string_view expected) {
@@ -107,8 +98,6 @@ class SetupBuilderTest : public ::testing::Test {
       EXPECT_TRUE(fs::is_empty(Output().parent_path())) << "leftovers";
     }
   }
-
-  testing::ScratchFolder temp_{"authoring"};
 };
 
 TEST_F(SetupBuilderTest, WritesEveryItemOfTheSetupFolder) {

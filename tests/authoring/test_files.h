@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "vantrel/authoring/setup_builder.h"
 #include "vantrel/testing/scratch_folder.h"
 
 namespace vantrel::authoring::testing {
@@ -53,5 +54,25 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 }
 
 using ::vantrel::testing::ScratchFolder;
+
+// A builder run's inputs in a scratch folder: the project (its payload holding readme.txt, no
+// script yet), a stub and an archive library made of fake images, and where the setup folder goes.
+class BuilderTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    WriteFile(Project() / "payload" / "readme.txt", "read me");
+    WriteFile(Stub(), FakePeImage(0x600, 's'));
+    WriteFile(Library(), FakePeImage(0x400, 'l'));
+  }
+
+  std::filesystem::path Project() const { return temp_.Path() / "project"; }
+  std::filesystem::path Output() const { return temp_.Path() / "out" / "setup-folder"; }
+  std::filesystem::path Stub() const { return temp_.Path() / "tools" / "setup.exe"; }
+  std::filesystem::path Library() const { return temp_.Path() / "tools" / "oru.lib"; }
+
+  BuildOptions Options() const { return BuildOptions{Project(), Output(), Stub(), Library()}; }
+
+  ScratchFolder temp_{"authoring"};
+};
 
 }  // namespace vantrel::authoring::testing
