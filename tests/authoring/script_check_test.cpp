@@ -4,13 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 #include "test_files.h"
 #include "vantrel/authoring/script_check.h"
@@ -26,6 +21,9 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using testing::WriteFile;
+#ifndef _WIN32
+using testing::RunTool;
+#endif
 
 // Line numbers in the expectations below count from 1 in these texts.
 constexpr std::string_view kGood =
@@ -200,15 +198,6 @@ TEST(UnknownCommandWarnings, PlugInsAndNearMisses) {
 }
 
 #ifndef _WIN32
-std::pair<int, std::string> RunTool(const std::string& arguments) {
-  std::string output;
-  FILE* pipe = ::popen((std::string(VANTREL_BUILD_TOOL) + " " + arguments + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
 TEST_F(ScriptCheckTest, ToolOptions) {
   const std::string build =
       Project().string() + " -o " + Output().string() + " --stub " + Stub().string() + " --archive-library " +

@@ -26,6 +26,9 @@ using testing::FakePeImage;
 using ::testing::HasSubstr;
 using testing::ReadFile;
 using testing::WriteFile;
+#ifndef _WIN32
+using testing::RunTool;
+#endif
 
 constexpr std::string_view kSource =
     "title: Builder Test\n"
@@ -269,16 +272,6 @@ TEST(DemoProject, BuildsAndPrintsBack) {
 }
 
 #ifndef _WIN32
-// The program's own messages and exit codes.
-std::pair<int, std::string> RunTool(const std::string& arguments) {
-  std::string output;
-  FILE* pipe = ::popen((std::string(VANTREL_BUILD_TOOL) + " " + arguments + " 2>&1").c_str(), "r");
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
 TEST_F(SetupBuilderTest, ToolReportsFaultsAndDumps) {
   auto [usage, usageText] = RunTool("--bogus");
   EXPECT_EQ(usage, 2);

@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include "vantrel/authoring/setup_builder.h"
 #include "vantrel/testing/scratch_folder.h"
@@ -74,5 +80,18 @@ class BuilderTest : public ::testing::Test {
 
   ScratchFolder temp_{"authoring"};
 };
+
+#ifndef _WIN32
+// Runs the builder program (VANTREL_BUILD_TOOL) with the arguments: its exit code and everything
+// it printed.
+inline std::pair<int, std::string> RunTool(const std::string& arguments) {
+  std::string output;
+  FILE* pipe = ::popen((std::string(VANTREL_BUILD_TOOL) + " " + arguments + " 2>&1").c_str(), "r");
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+#endif
 
 }  // namespace vantrel::authoring::testing
