@@ -213,8 +213,8 @@ BoxAnswer ShowFiveButtonBox(std::intptr_t owner, BoxKind kind, std::string_view 
   }
   const BoxRequest request{kind, std::string(text), std::string(caption), &labels};
   const INT_PTR answer =
-      ::DialogBoxIndirectParamA(::GetModuleHandleA(nullptr), dialog.Get(), reinterpret_cast<HWND>(owner),
-                                BoxProcedure, reinterpret_cast<LPARAM>(&request));
+      ::DialogBoxIndirectParamA(::GetModuleHandleA(nullptr), dialog.Get(), reinterpret_cast<HWND>(owner), BoxProcedure,
+                                reinterpret_cast<LPARAM>(&request));
   switch (answer) {
     case kBoxYesId:
       return BoxAnswer::kYes;

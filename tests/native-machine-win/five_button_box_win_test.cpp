@@ -1,14 +1,14 @@
 // The five-button box shown from the test's main thread and driven from a second thread the way a
 // person would: find it by caption, read it, press a button by its id.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "vantrel/native/win/five_button_box.h"
 #include "vantrel/platform/unique_resource.h"
@@ -78,8 +78,8 @@ Seen ShowAndDrive(HWND owner, BoxKind kind, const std::string& text, const std::
 void Press(HWND box, int id) { ::PostMessageA(::GetDlgItem(box, id), BM_CLICK, 0, 0); }
 
 TEST(FiveButtonBox, EachButtonAndClosingGiveTheirAnswer) {
-  platform::UniqueWindow owner(::CreateWindowExA(0, "STATIC", "Vantrel box owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                                 50, 50, 400, 300, nullptr, nullptr, nullptr, nullptr));
+  platform::UniqueWindow owner(::CreateWindowExA(0, "STATIC", "Vantrel box owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50,
+                                                 50, 400, 300, nullptr, nullptr, nullptr, nullptr));
   ASSERT_TRUE(owner);
   const struct Case {
     const char* name;
@@ -121,8 +121,8 @@ TEST(FiveButtonBox, ShowsTextIconAndTheLabelsGiven) {
   for (const Case& c : {Case{BoxKind::kOverwrite, &labels, {"&Ja", "&Nein", "Abbrechen", "Nein, keine", "Ja, alle"}},
                         Case{BoxKind::kError, &english, {"Yes", "No", "Cancel", "No to All", "Yes to All"}}}) {
     BoxAnswer answer = BoxAnswer::kCancel;
-    const Seen seen =
-        ShowAndDrive(nullptr, c.kind, text, "Overwrite", *c.labels, [](HWND box) { Press(box, kBoxYesId); }, answer);
+    const Seen seen = ShowAndDrive(
+        nullptr, c.kind, text, "Overwrite", *c.labels, [](HWND box) { Press(box, kBoxYesId); }, answer);
     ASSERT_TRUE(seen.found);
     EXPECT_EQ(answer, BoxAnswer::kYes);
     // Lone CRs become line breaks the control shows.
