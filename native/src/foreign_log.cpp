@@ -20,6 +20,8 @@ namespace {
 using LogLine = std::function<void(std::string_view line)>;
 
 void Refuse(const LogLine& log, std::string_view reason, std::string_view path) {
+  // System error texts end with a line break.
+  while (!reason.empty() && static_cast<unsigned char>(reason.back()) <= ' ') reason.remove_suffix(1);
   if (log) log("        < foreign log kept, " + std::string(reason) + ": " + std::string(path) + " >");
 }
 
@@ -95,7 +97,7 @@ bool DeleteFolderTree(Machine& machine, std::string_view folder, const LogLine& 
     }
     complete = DeleteOneFile(machine, found.path, log) && complete;
   }
-  // Deepest first: a folder's name is longer than its parent's.
+  // Deepest first: a folder has more levels than its parent.
   std::vector<std::string> ordered;
   for (const auto& entry : subFolders) ordered.push_back(entry.second);
   std::sort(ordered.begin(), ordered.end(), [](const std::string& a, const std::string& b) {
