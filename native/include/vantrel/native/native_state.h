@@ -42,6 +42,9 @@ class RunJournal {
   // with its description. False when a change could not be restored (each such change is logged
   // through step with a description starting "FAILED: ").
   virtual bool RollBack(const std::function<void(std::string_view description)>& step) = 0;
+  // How many times RollBack would call step now: the length of the rollback's progress bar.
+  // 0 when not known (the bar then only shows the texts).
+  virtual std::uint64_t PendingChanges() const { return 0; }
   // Makes this run's changes final: removes the kept originals and the journal.
   virtual void Commit() = 0;
 };
@@ -67,6 +70,9 @@ struct NativeState {
 
   // Folder (trailing backslash) the native file table's sources are taken from.
   std::string dataFolder;
+  // The compiled script's native file table (section 27): line pairs, groups opened by a pair whose
+  // second line is "NEWHEADER" (see FileGroup in apply_operations.h).
+  std::vector<std::string> nativeFileTable;
   // The product's cache folder (trailing backslash): placeholders of locked files, default log base.
   std::string cacheFolder;
 
