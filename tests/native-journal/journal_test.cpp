@@ -70,6 +70,21 @@ TEST(JournalTest, RefusesWhatTheMachineBelowRefusesAndChangesNothingThen) {
   }
 }
 
+// The rollback's progress bar is sized by the changes still to restore: one step each.
+TEST(JournalTest, PendingChangesCountTheStepsOfTheRollBack) {
+  auto fake = Machine0();
+  auto journaled = MakeRunJournal(fake, kFolder);
+  EXPECT_EQ(journaled->PendingChanges(), 0u);
+  ASSERT_EQ(journaled->CopyFile("C:\\src\\new.bin", "C:\\app\\file.bin", {}), kOk);
+  ASSERT_EQ(journaled->WriteValue(kHklm, "Software\\P\\Sub", "w", {regtype::kDword, std::string(4, '\0')}), kOk);
+  const std::uint64_t pending = journaled->PendingChanges();
+  EXPECT_GE(pending, 2u);
+  std::uint64_t steps = 0;
+  EXPECT_TRUE(journaled->RollBack([&](std::string_view) { ++steps; }));
+  EXPECT_EQ(steps, pending);
+  EXPECT_EQ(journaled->PendingChanges(), 0u);
+}
+
 TEST(JournalTest, ACancelledCopyLeavesTheOldFileInPlace) {
   auto fake = Machine0();
   const std::string before = fake->Snapshot();
@@ -171,6 +186,30 @@ TEST(JournalTest, AFolderHoldingOnlyKeptOriginalsLooksEmptyAndCanBeRemoved) {
   EXPECT_TRUE(journaled->RollBack({}));
   fake->FindFile("C:\\src\\new.bin")->locked = false;
   fake->FindFile("C:\\app\\inuse.bin")->locked = true;
+  EXPECT_EQ(fake->Snapshot(), before);
+}
+
+// A change that cannot be undone now (the new file is in use) makes the rollback report failure,
+// never success; the rest is restored and the next start finishes the job.
+TEST(JournalTest, APartialRollBackSaysSoAndTheNextStartFinishesIt) {
+  auto fake = Machine0();
+  const std::string before = fake->Snapshot();
+  {
+    auto journaled = MakeRunJournal(fake, kFolder);
+    ASSERT_EQ(journaled->CopyFile("C:\\src\\new.bin", "C:\\app\\added.bin", {}), kOk);
+    ASSERT_EQ(journaled->CopyFile("C:\\src\\new.bin", "C:\\app\\file.bin", {}), kOk);
+    fake->FindFile("C:\\app\\added.bin")->locked = true;
+    std::vector<std::string> failures;
+    EXPECT_FALSE(journaled->RollBack([&](std::string_view step) {
+      if (step.rfind("FAILED: ", 0) == 0) failures.emplace_back(step);
+    }));
+    EXPECT_EQ(failures.size(), 1u);
+    EXPECT_EQ(*fake->ReadFile("C:\\app\\file.bin"), "old");
+    EXPECT_TRUE(fake->GetFileInfo(journaled->JournalPath()));
+  }
+  fake->FindFile("C:\\app\\added.bin")->locked = false;
+  const auto report = RecoverInterruptedRuns(*fake, kFolder, {});
+  EXPECT_EQ(report.stepsRestored, 1u);  // only what was left
   EXPECT_EQ(fake->Snapshot(), before);
 }
 
