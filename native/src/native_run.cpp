@@ -40,6 +40,7 @@ NativeRun& RunExtension(script::ScriptRun& run) {
   NativeRun& native = run.Extensions().Get<NativeRun>();
   if (!native.initialised) {
     native.state->dataFolder = run.Environment().dataFolder;
+    native.state->nativeFileTable = run.Script().nativeFileTable;
     const auto total = run.Script().NativeProgressTotalValue();
     native.state->progressMaximum = total && *total > 0 ? static_cast<std::uint64_t>(*total) : 0;
     native.initialised = true;
