@@ -218,7 +218,7 @@ void AddNativeHooks(script::RunHooks& hooks, NativeServices services) {
   };
   hooks.assignNativeLogging = [shared](script::ScriptRun& run, std::string_view before, std::string_view value) {
     Machine& machine = detail::PrepareMachine(run, *shared);
-    return OnNativeLoggingAssigned(machine, RunNativeState(run), run.Store().Get("PRODUCTCODE"), before, value);
+    return OnNativeLoggingAssigned(machine, RunNativeState(run), ProductCode(run), before, value);
   };
 }
 
