@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "vantrel/platform/unique_resource.h"
+#include "vantrel/platform/version_resource.h"
 #include "windows_machine_impl.h"
 
 namespace vantrel::native::win {
@@ -104,23 +105,10 @@ std::optional<FileInfo> WindowsMachine::GetFileInfo(std::string_view path) {
 }
 
 std::optional<FileVersion> WindowsMachine::ReadVersion(std::string_view path) {
-  const std::string file(path);
-  DWORD ignored = 0;
-  const DWORD size = ::GetFileVersionInfoSizeA(file.c_str(), &ignored);
-  if (size == 0) return std::nullopt;
-  std::vector<char> block(size);
-  if (!::GetFileVersionInfoA(file.c_str(), 0, size, block.data())) return std::nullopt;
-  VS_FIXEDFILEINFO* fixed = nullptr;
-  UINT length = 0;
-  if (!::VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length) || fixed == nullptr ||
-      length < sizeof(VS_FIXEDFILEINFO)) {
-    return std::nullopt;
-  }
+  const auto fixed = platform::ReadFixedFileVersion(std::string(path));
+  if (!fixed) return std::nullopt;
   FileVersion version;
-  version.part[0] = HIWORD(fixed->dwFileVersionMS);
-  version.part[1] = LOWORD(fixed->dwFileVersionMS);
-  version.part[2] = HIWORD(fixed->dwFileVersionLS);
-  version.part[3] = LOWORD(fixed->dwFileVersionLS);
+  for (std::size_t i = 0; i < 4; ++i) version.part[i] = (*fixed)[i];
   // A resource that says 0.0.0.0 tells nothing a comparison could use.
   if (version == FileVersion{}) return std::nullopt;
   return version;

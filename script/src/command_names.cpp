@@ -28,8 +28,8 @@ constexpr std::array kNames = std::to_array<std::string_view>({
     // Install commands that the native engine records or an installer session carries out.
     "Install Files", "Install Assembly", "Install Service", "Install ODBC Driver", "Create Folder", "Create Shortcut",
     "Advertised Shortcut", "Edit INI File", "Set Environment", "Create ODBC DSN", "Control Service",
-    "Write Registry", "Create File Type", "Advertised File Type", "Delete Files", "Copy/Move Local Files",
-    "Edit XML File", "Apply Changes",
+    "Write Registry", "Delete Registry", "Create File Type", "Advertised File Type", "Delete Files",
+    "Copy/Move Local Files", "Edit XML File", "Apply Changes",
 
     // Installer sessions and packages.
     "Apply Patch", "Is MSI Setup Installed", "Set 64 Bit Mode", "Remove Assemblies",
