@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -148,6 +149,12 @@ class Machine {
   virtual ErrorCode AppendFile(std::string_view path, std::string_view bytes) = 0;
   // Cuts a file back to size bytes.
   virtual ErrorCode TruncateFile(std::string_view path, std::uint64_t size) = 0;
+  // Opens the file (created when missing) and keeps it open until the returned owner is released:
+  // others may read and append but not delete or rename it, and CanOpenExclusively is false. A run
+  // holds its journal this way so that a later start can tell a live run from a dead one (the
+  // system closes the file when the process ends, however it ends). nullptr when it cannot be
+  // held; the default holds nothing.
+  virtual std::shared_ptr<void> HoldOpen(std::string_view path);
   // MOVEFILE_DELAY_UNTIL_REBOOT: replace target by source at the next restart, or delete source
   // when target is empty.
   virtual ErrorCode ScheduleAtRestart(std::string_view source, std::string_view target) = 0;

@@ -19,7 +19,12 @@ class CommandRun {
   CommandRun(const std::vector<std::string>& commands, TVariableManager& store, RunHost& host,
              const std::function<void(CommandTable&)>& registerCommands, RunEnvironment environment = {},
              RunHooks hooks = {})
-      : script_(MakeScript(commands)), run_(script_, store, host, std::move(environment), std::move(hooks)) {
+      : CommandRun(MakeScript(commands), store, host, registerCommands, std::move(environment), std::move(hooks)) {}
+  // A script built by the test, for sections MakeScript leaves empty.
+  CommandRun(CompiledScript script, TVariableManager& store, RunHost& host,
+             const std::function<void(CommandTable&)>& registerCommands, RunEnvironment environment = {},
+             RunHooks hooks = {})
+      : script_(std::move(script)), run_(script_, store, host, std::move(environment), std::move(hooks)) {
     registerCommands(table_);
   }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +35,11 @@ class FakeMachine : public Machine {
   };
 
   FakeMachine();
+  // One machine, one state: a copy would share it, so there are none.
+  FakeMachine(const FakeMachine&) = delete;
+  FakeMachine& operator=(const FakeMachine&) = delete;
+  FakeMachine(FakeMachine&&) = default;
+  FakeMachine& operator=(FakeMachine&&) = default;
 
   // ---- Setting up and inspecting (tests)
   void AddFolder(std::string_view folder);  // with parents
@@ -78,6 +84,8 @@ class FakeMachine : public Machine {
   ErrorCode WriteFile(std::string_view path, std::string_view bytes) override;
   ErrorCode AppendFile(std::string_view path, std::string_view bytes) override;
   ErrorCode TruncateFile(std::string_view path, std::uint64_t size) override;
+  // Held until the owner is released (a test drops it to play a process that ended).
+  std::shared_ptr<void> HoldOpen(std::string_view path) override;
   ErrorCode ScheduleAtRestart(std::string_view source, std::string_view target) override;
   bool KeyExists(RegistryRoot root, std::string_view key) override;
   bool KeyIsEmpty(RegistryRoot root, std::string_view key) override;
@@ -97,6 +105,13 @@ class FakeMachine : public Machine {
  private:
   // Implementation detail: the implementer chooses the containers (case-insensitive keys).
   struct State;
+  bool View64() const;
+  // Counts the change, calls beforeChange, then fires an armed failure matching one of subjects.
+  [[nodiscard]] ErrorCode BeginChange(std::initializer_list<std::string_view> subjects);
+  // What stops opening an existing file for writing, and for deleting or replacing it.
+  [[nodiscard]] static ErrorCode WritableCheck(const File& file);
+  [[nodiscard]] ErrorCode RemovableCheck(const std::string& normal, const File& file) const;
+  [[nodiscard]] ErrorCode OpenForWriting(const std::string& normal, File*& file);
   std::shared_ptr<State> state_;
   std::size_t changes_ = 0;
 };

@@ -1,0 +1,92 @@
+#pragma once
+// The native engine's script commands: the install commands that record or apply change records,
+// "Apply Changes" on the native path, "Delete Registry", "Set 64 Bit Mode", and the interpreter's
+// rollback and native-log hooks.
+//
+// The commands stay portable: what touches the machine or the screen arrives as factories and
+// functions in NativeServices, which the launcher fills with the Windows machine, the journal and
+// the five-button box, and host tests fill with fakes. The run's NativeState lives in a run
+// extension; its journal is committed when the run ends, whichever way it ends.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vantrel/native/apply_host.h"
+#include "vantrel/native/apply_operations.h"
+#include "vantrel/native/machine.h"
+#include "vantrel/native/native_state.h"
+#include "vantrel/script/command_context.h"
+#include "vantrel/script/run_environment.h"
+
+namespace vantrel::native {
+
+// The machine every change of the run goes through, and the run's journal (null: none).
+struct JournaledMachine {
+  std::shared_ptr<Machine> machine;
+  std::shared_ptr<RunJournal> journal;
+};
+
+using ApplyFunction = std::function<int(ApplyHost&, NativeState&, Machine&, const ApplyRequest&)>;
+using BoxFunction =
+    std::function<BoxAnswer(std::intptr_t owner, BoxKind kind, std::string_view text, std::string_view caption)>;
+using RunStateFunction = std::function<void(script::ScriptRun&, NativeState&)>;
+
+struct NativeServices {
+  // The machine of the run, made once per run on first need. Required for native mode.
+  std::function<std::shared_ptr<Machine>()> makeMachine;
+  // Wraps the machine in the run's journal; empty: changes go to the machine unjournaled.
+  std::function<JournaledMachine(std::shared_ptr<Machine> machine, script::ScriptRun& run)> makeJournal;
+  // The five-button box, called on the main thread; empty: every question answers Cancel.
+  BoxFunction showBox;
+  // The apply thread's body (native::RunApply). Required for native mode.
+  ApplyFunction runApply;
+  // The product's cache folder (trailing backslash); empty function: no cache folder yet.
+  std::function<std::string(script::ScriptRun&)> cacheFolder;
+  // NATIVE_LOGGING was assigned a new value other than "FALSE" (the openNativeLogs hook).
+  RunStateFunction nativeLoggingAssigned;
+  // "Apply Changes" ended with COMPLETE or REBOOT after an install or an uninstall that is not
+  // one through NATIVE_LOGGING: the setup-cache tail, which writes the undo log at the log base.
+  RunStateFunction applyCompleted;
+  // The foreign-log clean-up after an uninstall through NATIVE_LOGGING ended with COMPLETE or REBOOT.
+  RunStateFunction cleanUpForeignLog;
+};
+
+// Registers the install commands, "Advertised Shortcut", "Advertised File Type", "Apply Changes",
+// "Delete Registry" and "Set 64 Bit Mode".
+void RegisterNativeCommands(script::CommandTable& table, NativeServices services);
+// Fills the rollback hook (a failure path requests "ROLLBACK" when native mode and rollback are
+// both on) and the openNativeLogs hook.
+void AddNativeHooks(script::RunHooks& hooks, NativeServices services);
+
+// The run's native state, created on first use (its machine is made before the first apply).
+NativeState& RunNativeState(script::ScriptRun& run);
+
+// The run's services for native-engine work on the main thread (no apply thread running): the
+// undo-log flushes and log checks between commands. Lives no longer than the run.
+std::unique_ptr<ApplyHost> MakeMainThreadApplyHost(script::ScriptRun& run, const NativeServices& services);
+
+// Request names of RecordOrApply.
+inline constexpr std::string_view kRequestDelayedInstall = "DELAYEDINSTALL";
+inline constexpr std::string_view kRequestUninstall = "UNINSTALL";
+inline constexpr std::string_view kRequestRollback = "ROLLBACK";
+inline constexpr std::string_view kRequestPin = "PIN";
+inline constexpr std::string_view kRequestUnpin = "UNPIN";
+
+// The command at hand: appended to the change set (deferred) or applied at once. False only when
+// the user cancelled an immediate apply while ABORTONERROR holds.
+[[nodiscard]] bool RecordOrApply(script::CommandContext& command, const NativeServices& services, bool deferred);
+// A request ("DELAYEDINSTALL", "UNINSTALL", "ROLLBACK", "PIN", "UNPIN") on the apply thread; the
+// outcome code is left in the state. False only through a cancel while ABORTONERROR holds.
+[[nodiscard]] bool RequestApply(script::ScriptRun& run, const NativeServices& services, std::string_view request,
+                                std::size_t commandIndex);
+
+// The result text of an outcome code of "Apply Changes": -1 "ERROR", 0 "CANCEL", 1 "COMPLETE",
+// 2 "REBOOT".
+std::string_view ResultText(int code) noexcept;
+
+}  // namespace vantrel::native

@@ -1,0 +1,416 @@
+// The native commands in a script run, with a stub apply thread: when records are applied, what
+// "Apply Changes" reports, how a cancel ends a request, the rollback that follows a failure, and the
+// apply thread's access to the run.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "vantrel/native/testing/native_run_fixture.h"
+#include "vantrel/script/progress_protocol.h"
+
+namespace vantrel::native::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// On the apply thread: the user presses Cancel; returns once the wait has passed it on as a stop
+// request (false when it never arrives).
+bool CancelAndWaitForStop(ApplyHost& host) {
+  host.Set(script::kIsCancelled, "TRUE", "test");
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (!host.StopRequested()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+using Commands = NativeRunFixture;
+
+TEST_F(Commands, DeferredModeSwitchedOffBetweenTwoCommands) {
+  store.Set("DELAYUNTIL_APPLYCHANGES", "TRUE");
+  auto& commands = Start({"Write Registry|0|1|K|N|D|TRUE|FALSE", "Set Variable|unused", "Create Folder|C:\\App",
+                          "Apply Changes||R|TRUE|FALSE", "Apply Changes||R|TRUE|FALSE"});
+  commands.Step(0);
+  store.Set("DELAYUNTIL_APPLYCHANGES", "FALSE");
+  commands.Step(2);
+  // Immediate mode: the install flag applies nothing; the records were applied as they ran.
+  commands.Step(3);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].request.operation, "Create Folder");
+  EXPECT_EQ(seen[0].request.values, std::vector<std::string>{"C:\\App"});
+  EXPECT_EQ(seen[0].request.commandNumber, 3u);
+  EXPECT_EQ(seen[0].changeSetSize, 1u);
+  EXPECT_EQ(State().changeSet.size(), 1u) << "an immediate command is not recorded";
+
+  store.Set("DELAYUNTIL_APPLYCHANGES", "TRUE");
+  commands.Step(4);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].request.operation, "DELAYEDINSTALL");
+  EXPECT_EQ(seen[1].changeSetSize, 1u) << "only the recorded command is in the batch";
+  EXPECT_EQ(store.Get("R"), "COMPLETE");
+}
+
+TEST_F(Commands, TwoApplyChangesApplyTheFirstBatchTwice) {
+  store.Set("DELAYUNTIL_APPLYCHANGES", "TRUE");
+  auto& commands = Start({"Create Folder|C:\\A", "Delete Files|C:\\A|*.tmp", "Apply Changes||R|TRUE|FALSE",
+                          "Apply Changes||R|TRUE|FALSE"});
+  commands.StepAll();
+  ASSERT_EQ(SeenOperations(), (std::vector<std::string>{"DELAYEDINSTALL", "DELAYEDINSTALL"}));
+  EXPECT_EQ(seen[0].changeSetSize, 2u);
+  EXPECT_EQ(seen[1].changeSetSize, 2u);
+  EXPECT_EQ(seen[1].deferredWeight, 1024u + 102400u);
+}
+
+struct ResultCase {
+  const char* label;
+  int outcome;
+  bool restartRequired;
+  const char* lastError;
+  const char* result;
+  std::optional<std::string> expectedLastError;  // nullopt: LASTERROR is not written
+  bool reboot;
+};
+
+void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.label; }
+
+class ApplyChangesResult : public NativeRunFixture, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(ApplyChangesResult, MapsTheOutcome) {
+  const ResultCase& c = GetParam();
+  store.Set("DELAYUNTIL_APPLYCHANGES", "TRUE");
+  store.Set("LASTERROR", "before");
+  int completed = 0;
+  services.applyCompleted = [&](script::ScriptRun&, NativeState&) { ++completed; };
+  onApply = [&](ApplyHost&, NativeState& state, const ApplyRequest&) {
+    state.lastError = c.lastError;
+    state.restartRequired = c.restartRequired;
+    return c.outcome;
+  };
+  Start({"Create Folder|C:\\A", "Apply Changes|Progress|$RESULT$|TRUE|FALSE"}).StepAll();
+  EXPECT_EQ(store.Get("RESULT"), c.result);
+  EXPECT_EQ(store.Get("LASTERROR"), c.expectedLastError.value_or("before"));
+  EXPECT_EQ(store.TryGet("REBOOTCOMPUTER"), c.reboot ? std::optional<std::string>("TRUE") : std::nullopt);
+  EXPECT_EQ(completed, c.outcome == kOutcomeDone ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryOutcome, ApplyChangesResult,
+    ::testing::Values(ResultCase{"Unexpected", -1, false, "General setup failure", "ERROR", "General setup failure", false},
+                      ResultCase{"UnexpectedWithRestart", -1, true, "General setup failure", "ERROR",
+                                 "General setup failure", false},
+                      ResultCase{"FailedWithoutText", 0, false, "", "CANCEL", "Setup cancelled", false},
+                      ResultCase{"FailedWithText", 0, false, "Disk full", "CANCEL", "Disk full", false},
+                      ResultCase{"Done", 1, false, "", "COMPLETE", std::nullopt, false},
+                      ResultCase{"DoneWithRestart", 1, true, "", "REBOOT", std::nullopt, true}),
+    [](const ::testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.label); });
+
+TEST_F(Commands, BothFlagsUninstallFirstAndReportTheInstall) {
+  store.Set("DELAYUNTIL_APPLYCHANGES", "TRUE");
+  onApply = [](ApplyHost&, NativeState&, const ApplyRequest& r) {
+    return r.operation == "UNINSTALL" ? kOutcomeFailed : kOutcomeDone;
+  };
+  Start({"Create Folder|C:\\A", "Apply Changes||R|TRUE|TRUE"}).StepAll();
+  EXPECT_EQ(SeenOperations(), (std::vector<std::string>{"UNINSTALL", "DELAYEDINSTALL"}));
+  EXPECT_EQ(store.Get("R"), "COMPLETE");
+}
+
+TEST_F(Commands, UninstallThroughAForeignLogCleansItUpOnlyOnSuccess) {
+  for (const int outcome : {kOutcomeDone, kOutcomeFailed}) {
+    seen.clear();
+    store.Set("NATIVE_LOGGING", "C:\\old\\{P}");
+    int cleanUps = 0;
+    int completed = 0;
+    services.cleanUpForeignLog = [&](script::ScriptRun&, NativeState&) { ++cleanUps; };
+    services.applyCompleted = [&](script::ScriptRun&, NativeState&) { ++completed; };
+    onApply = [&](ApplyHost&, NativeState&, const ApplyRequest&) { return outcome; };
+    Start({"Apply Changes||R|FALSE|TRUE"}).StepAll();
+    EXPECT_EQ(SeenOperations(), std::vector<std::string>{"UNINSTALL"});
+    EXPECT_EQ(cleanUps, outcome == kOutcomeDone ? 1 : 0) << outcome;
+    EXPECT_EQ(completed, 0) << "the command ends after the clean-up";
+  }
+}
+
+TEST_F(Commands, CancelledImmediateCommandWithoutAbortOnErrorCarriesOn) {
+  bool stopped = false;
+  onApply = [&](ApplyHost& host, NativeState&, const ApplyRequest&) {
+    stopped = CancelAndWaitForStop(host);
+    return kOutcomeFailed;
+  };
+  auto& commands = Start({"Create Folder|C:\\A"});
+  commands.Step(0);
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(SeenOperations(), std::vector<std::string>{"Create Folder"});
+  ASSERT_EQ(host.boxes.size(), 1u);
+  EXPECT_EQ(host.boxes[0].text, "Setup cancelled");
+  EXPECT_EQ(host.boxes[0].style, script::box::kOk | script::box::kIconError);
+  EXPECT_EQ(store.Get("ABORTEDONERROR"), "TRUE");
+  EXPECT_FALSE(commands.Run().EndRequested());
+}
+
+// The user cancels an immediate command under ABORTONERROR: the command fails, exactly one
+// rollback follows, a second cancel during the rollback does not stop it, and ZEPH_IsCancelled
+// reads true again afterwards.
+TEST_F(Commands, CancelDuringImmediateRollbackDoesNotStopIt) {
+  store.Set("ABORTONERROR", "TRUE");
+  std::string cancelledAtRollbackStart;
+  bool rollbackSawStop = false;
+  bool rollbackRanToItsEnd = false;
+  onApply = [&](ApplyHost& host, NativeState&, const ApplyRequest& request) {
+    if (request.operation != "ROLLBACK") {
+      CancelAndWaitForStop(host);
+      return kOutcomeFailed;
+    }
+    cancelledAtRollbackStart = host.Get(script::kIsCancelled);
+    host.Set(script::kIsCancelled, "TRUE", "test");
+    // Long enough for the wait to see the cancel several times over.
+    for (int i = 0; i < 60; ++i) {
+      rollbackSawStop = rollbackSawStop || host.StopRequested();
+      host.Publish("$IGNORE$", 1, 100, i);
+      std::this_thread::sleep_for(10ms);
+    }
+    rollbackRanToItsEnd = true;
+    return kOutcomeDone;
+  };
+  Start({"Create Folder|C:\\A", "Create Folder|C:\\B"});
+  run->Step(0);
+  EXPECT_EQ(SeenOperations(), (std::vector<std::string>{"Create Folder", "ROLLBACK"}));
+  EXPECT_EQ(cancelledAtRollbackStart, "FALSE");
+  EXPECT_FALSE(rollbackSawStop);
+  EXPECT_TRUE(rollbackRanToItsEnd);
+  EXPECT_EQ(store.Get(script::kIsCancelled), "TRUE");
+  EXPECT_EQ(host.boxes.size(), 1u) << "the rollback shows no second box";
+  EXPECT_EQ(store.Get("ABORTEDONERROR"), "TRUE");
+  EXPECT_TRUE(run->Run().EndRequested());
+}
+
+TEST_F(Commands, FailedDelayedInstallRollsBackAndReportsCancel) {
+  store.Set("DELAYUNTIL_APPLYCHANGES", "TRUE");
+  store.Set("ABORTONERROR", "TRUE");
+  environment.silent = true;
+  onApply = [&](ApplyHost& host, NativeState& state, const ApplyRequest& request) {
+    if (request.operation == "ROLLBACK") {
+      state.lastError = "rollback text";
+      return kOutcomeDone;
+    }
+    CancelAndWaitForStop(host);
+    state.lastError = "copy failed";
+    return kOutcomeFailed;
+  };
+  Start({"Create Folder|C:\\A", "Apply Changes||R|TRUE|FALSE"}).StepAll();
+  EXPECT_EQ(SeenOperations(), (std::vector<std::string>{"DELAYEDINSTALL", "ROLLBACK"}));
+  EXPECT_EQ(store.Get("R"), "CANCEL");
+  EXPECT_EQ(store.Get("LASTERROR"), "copy failed");
+  EXPECT_TRUE(host.boxes.empty()) << "silent";
+}
+
+TEST_F(Commands, RollbackHookRollsBackOnlyANativeRunThatChangedSomething) {
+  struct HookCase {
+    const char* label;
+    bool applyFirst;
+    const char* nativeRollback;
+    const char* nativeEngine;
+    bool expected;
+  };
+  for (const HookCase& c : {HookCase{"applied", true, "TRUE", "TRUE", true},
+                            HookCase{"nothing applied", false, "TRUE", "TRUE", false},
+                            HookCase{"rollback off", true, "false", "TRUE", false},
+                            HookCase{"native mode off since", true, "TRUE", "FALSE", false}}) {
+    seen.clear();
+    store.Set("NATIVE_ENGINE", "TRUE");
+    store.Set("NATIVE_ROLLBACK", c.nativeRollback);
+    Start({"Create Folder|C:\\A"});
+    if (c.applyFirst) run->Step(0);
+    store.Set("NATIVE_ENGINE", c.nativeEngine);
+    run->Run().Hooks().rollback(run->Run());
+    const bool rolledBack = !seen.empty() && seen.back().request.operation == "ROLLBACK";
+    EXPECT_EQ(rolledBack, c.expected) << c.label;
+  }
+}
+
+TEST_F(Commands, ApplyFailureEscapingTheThreadIsAnUnexpectedError) {
+  store.Set("DELAYUNTIL_APPLYCHANGES", "TRUE");
+  onApply = [](ApplyHost&, NativeState&, const ApplyRequest&) -> int { throw std::runtime_error("broken"); };
+  Start({"Create Folder|C:\\A", "Apply Changes||R|TRUE|FALSE"}).StepAll();
+  EXPECT_EQ(store.Get("R"), "ERROR");
+  EXPECT_EQ(store.Get("LASTERROR"), "General setup failure");
+}
+
+TEST_F(Commands, ApplyThreadReachesTheRunThroughItsHost) {
+  std::intptr_t owner = -1;
+  std::string shownText;
+  services.showBox = [&](std::intptr_t window, BoxKind kind, std::string_view text, std::string_view caption) {
+    owner = window;
+    shownText = std::string(text) + "|" + std::string(caption) + "|" + (kind == BoxKind::kOverwrite ? "o" : "e");
+    return BoxAnswer::kYesToAll;
+  };
+  hooks.currentDialogWindow = [] { return std::intptr_t{4242}; };
+  BoxAnswer answer = BoxAnswer::kNo;
+  std::string message;
+  onApply = [&](ApplyHost& host, NativeState&, const ApplyRequest&) {
+    answer = host.Ask(BoxKind::kOverwrite, "Overwrite?", "Setup");
+    message = host.Message(script::kMsgGeneralSetupFailure);
+    host.Set("NATIVE_PROGRESS_BACKUP", "12", "Native Engine");
+    host.Publish("C:\\A\\file", 1, 1000, 12);
+    return kOutcomeDone;
+  };
+  Start({"Create Folder|C:\\A"}).StepAll();
+  EXPECT_EQ(answer, BoxAnswer::kYesToAll);
+  EXPECT_EQ(owner, 4242);
+  EXPECT_EQ(shownText, "Overwrite?|Setup|o");
+  EXPECT_EQ(message, "General setup failure");
+  EXPECT_EQ(store.Get("NATIVE_PROGRESS_BACKUP"), "12");
+  EXPECT_EQ(store.Get(script::kThProgress), "12");
+  EXPECT_EQ(store.Get(script::kThMax), "1000");
+  EXPECT_EQ(store.Get(script::kThProgressText), "C:\\A\\file");
+}
+
+TEST_F(Commands, QuestionWithoutABoxAnswersCancel) {
+  BoxAnswer answer = BoxAnswer::kYes;
+  onApply = [&](ApplyHost& host, NativeState&, const ApplyRequest&) {
+    answer = host.Ask(BoxKind::kError, "Retry?", "Setup");
+    return kOutcomeDone;
+  };
+  Start({"Create Folder|C:\\A"}).StepAll();
+  EXPECT_EQ(answer, BoxAnswer::kCancel);
+}
+
+class CountingJournal : public RunJournal {
+ public:
+  explicit CountingJournal(int& commits) : commits_(commits) {}
+  bool RollBack(const std::function<void(std::string_view)>&) override { return true; }
+  void Commit() override { ++commits_; }
+
+ private:
+  int& commits_;
+};
+
+TEST_F(Commands, JournalIsCommittedWhenTheRunEnds) {
+  int commits = 0;
+  std::shared_ptr<Machine> journaled = std::make_shared<StubMachine>();
+  Machine* appliedOn = nullptr;
+  services.makeJournal = [&](std::shared_ptr<Machine> real, script::ScriptRun&) {
+    EXPECT_EQ(real, machine);
+    return JournaledMachine{journaled, std::make_shared<CountingJournal>(commits)};
+  };
+  services.runApply = [&](ApplyHost&, NativeState&, Machine& m, const ApplyRequest&) {
+    appliedOn = &m;
+    return kOutcomeDone;
+  };
+  Start({"Create Folder|C:\\A", "Create Folder|C:\\B"}).StepAll();
+  EXPECT_EQ(appliedOn, journaled.get());
+  EXPECT_EQ(commits, 0);
+  run.reset();
+  EXPECT_EQ(commits, 1);
+}
+
+struct SourceCase {
+  const char* label;
+  const char* maintenance;
+  bool silent;
+  std::vector<std::string> files;
+  std::optional<std::string> browse;
+  bool applied;
+  std::string dataFolder;
+  bool asked;
+};
+
+void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.label; }
+
+class SourceCheck : public NativeRunFixture, public ::testing::WithParamInterface<SourceCase> {};
+
+TEST_P(SourceCheck, BeforeAnImmediateFileCommand) {
+  const SourceCase& c = GetParam();
+  store.Set("MAINTENANCE", c.maintenance);
+  environment.silent = c.silent;
+  for (const std::string& file : c.files) host.AddFile(file);
+  host.browseAnswer = c.browse;
+  Start({"Install Files|a|b|C:\\App"}, {"11111111", "0"}).StepAll();
+  EXPECT_EQ(!seen.empty(), c.applied);
+  EXPECT_EQ(State().dataFolder, c.dataFolder);
+  EXPECT_EQ(!host.browsePrompts.empty(), c.asked);
+  if (!c.applied) {
+    EXPECT_EQ(store.Get("LASTERROR"), "Original setup sources required to complete operation, sources not found");
+  }
+}
+
+const std::string kMarker = "{AAAAAAAA-0000-0000-0000-000000000001}";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourceCheck,
+    ::testing::Values(
+        SourceCase{"MarkerInDataFolder", "TRUE", false, {"C:\\media\\data\\" + kMarker}, "C:\\x", true,
+                   "C:\\media\\data\\", false},
+        SourceCase{"FirstInstallDoesNotAsk", "FALSE", false, {}, "C:\\x", true, "C:\\media\\data\\", false},
+        SourceCase{"SilentMaintenanceFails", "TRUE", true, {}, "C:\\src", false, "C:\\media\\data\\", false},
+        SourceCase{"UserCancels", "TRUE", false, {}, std::nullopt, false, "C:\\media\\data\\", true},
+        SourceCase{"ChosenFolderHoldsTheMarker", "TRUE", false, {"C:\\src\\" + kMarker}, "C:\\src", true, "C:\\src\\",
+                   true},
+        SourceCase{"ChosenFolderHoldsDataWithTheMarker", "TRUE", false, {"C:\\src\\data\\" + kMarker}, "C:\\src",
+                   true, "C:\\src\\data\\", true}),
+    [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.label); });
+
+TEST_F(Commands, DeleteRegistry) {
+  struct Case {
+    std::string command;
+    std::vector<std::string> existing;
+    std::vector<std::string> calls;
+  };
+  store.Set("KEY", "Software\\Orbelle");
+  store.Set("NOTHING", "");
+  for (const Case& c : std::vector<Case>{
+           {"Delete Registry|2|$KEY$|Name|TRUE", {}, {"DeleteKey 2 Software\\Orbelle Win32"}},
+           {"Delete Registry|1|$KEY$\\\\Sub|Name|FALSE", {"1 Software\\Orbelle\\Sub"},
+            {"DeleteValue 1 Software\\Orbelle\\Sub Name Win32"}},
+           {"Delete Registry|1|$KEY$|Name|FALSE", {}, {}},
+           {"Delete Registry|4|$KEY$||TRUE", {}, {"DeleteKey 4 Software\\Orbelle Win32"}},
+           {"Delete Registry|2|$NOTHING$|Name|TRUE", {}, {}},
+           {"Delete Registry|7|$KEY$|Name|TRUE", {}, {}},
+       }) {
+    machine->calls.clear();
+    machine->existingKeys = c.existing;
+    Start({c.command}).StepAll();
+    EXPECT_EQ(machine->calls, c.calls) << c.command;
+  }
+  machine->calls.clear();
+  Start({"Set 64 Bit Mode|FALSE|FALSE|TRUE", "Delete Registry|0|$KEY$|x|TRUE"}).StepAll();
+  EXPECT_EQ(machine->calls, std::vector<std::string>{"DeleteTree 0 Software\\Orbelle x64"});
+}
+
+TEST_F(Commands, DeleteRegistryActsOutsideNativeModeToo) {
+  store.Set("NATIVE_ENGINE", "FALSE");
+  Start({"Delete Registry|2|Software\\X|Name|TRUE"}).StepAll();
+  EXPECT_EQ(machine->calls, std::vector<std::string>{"DeleteKey 2 Software\\X Win32"});
+}
+
+TEST_F(Commands, Set64BitModeLastTrueFlagWins) {
+  struct Case {
+    const char* flags;
+    const char* before;
+    const char* after;
+  };
+  for (const Case& c : {Case{"TRUE|FALSE|FALSE", "x64", "Win32"}, Case{"FALSE|FALSE|TRUE", "Win32", "x64"},
+                        Case{"TRUE|FALSE|TRUE", "Win32", "x64"}, Case{"FALSE|TRUE|FALSE", "Win32", "x64"},
+                        Case{"TRUE|TRUE|FALSE", "Win32", "x64"}, Case{"FALSE|FALSE|FALSE", "x64", "x64"},
+                        Case{"FALSE|FALSE|FALSE", "Win32", "Win32"}}) {
+    Start({std::string("Set 64 Bit Mode|") + c.flags});
+    run->Run().SetBitnessMode(c.before);
+    run->StepAll();
+    EXPECT_EQ(run->Run().BitnessMode(), c.after) << c.flags << " from " << c.before;
+  }
+}
+
+TEST_F(Commands, NativeLoggingHookGetsTheRunsState) {
+  NativeState* seenState = nullptr;
+  services.nativeLoggingAssigned = [&](script::ScriptRun&, NativeState& state) { seenState = &state; };
+  Start({"Create Folder|C:\\A"});
+  run->Run().Hooks().openNativeLogs(run->Run());
+  EXPECT_EQ(seenState, &State());
+  EXPECT_EQ(State().machine, machine);
+}
+
+}  // namespace
+}  // namespace vantrel::native::testing

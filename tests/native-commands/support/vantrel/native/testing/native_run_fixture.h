@@ -1,0 +1,80 @@
+#pragma once
+// A script run with the native commands registered over a stub machine and a stub apply thread:
+// every request the commands start is written down (with the change set it saw) and answered by
+// onApply, which runs on the apply thread as the real one would.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vantrel/native/native_commands.h"
+#include "vantrel/native/testing/stub_machine.h"
+#include "vantrel/script/testing/command_run.h"
+#include "vantrel/script/testing/fake_run_host.h"
+#include "vantrel/script/testing/test_script.h"
+#include "vantrel/script/variable_manager.h"
+
+namespace vantrel::native::testing {
+
+struct SeenRequest {
+  ApplyRequest request;
+  std::size_t changeSetSize = 0;
+  std::uint64_t deferredWeight = 0;
+};
+
+class NativeRunFixture : public ::testing::Test {
+ protected:
+  NativeRunFixture() {
+    store.Set("NATIVE_ENGINE", "TRUE");
+    environment.dataFolder = "C:\\media\\data\\";
+    services.makeMachine = [this] { return machine; };
+    services.runApply = [this](ApplyHost& host, NativeState& state, Machine&, const ApplyRequest& request) {
+      seen.push_back({request, state.changeSet.size(), state.deferredWeightTotal});
+      return onApply ? onApply(host, state, request) : kOutcomeDone;
+    };
+  }
+
+  // Builds the run from test-script lines; headers fills section 22.
+  script::testing::CommandRun& Start(const std::vector<std::string>& lines,
+                                     const std::vector<std::string>& headers = {}) {
+    return Start(script::testing::MakeScript(lines), headers);
+  }
+  // Commands as lists of parts, for parameters that hold a "|".
+  script::testing::CommandRun& StartParts(const std::vector<std::vector<std::string>>& commands,
+                                     const std::vector<std::string>& headers = {}) {
+    return Start(script::testing::MakeScript(commands), headers);
+  }
+  script::testing::CommandRun& Start(script::CompiledScript compiled, const std::vector<std::string>& headers) {
+    compiled.commandHeaders = headers;
+    script::RunHooks runHooks = hooks;
+    AddNativeHooks(runHooks, services);
+    run.reset();
+    run.emplace(std::move(compiled), store, host,
+                [this](script::CommandTable& table) { RegisterNativeCommands(table, services); }, environment,
+                std::move(runHooks));
+    return *run;
+  }
+
+  NativeState& State() { return RunNativeState(run->Run()); }
+  std::vector<std::string> SeenOperations() const {
+    std::vector<std::string> operations;
+    for (const SeenRequest& s : seen) operations.push_back(s.request.operation);
+    return operations;
+  }
+
+  script::TVariableManager store;
+  script::testing::FakeRunHost host;
+  script::RunEnvironment environment;
+  script::RunHooks hooks;
+  std::shared_ptr<StubMachine> machine = std::make_shared<StubMachine>();
+  NativeServices services;
+  std::function<int(ApplyHost&, NativeState&, const ApplyRequest&)> onApply;
+  std::vector<SeenRequest> seen;
+  std::optional<script::testing::CommandRun> run;
+};
+
+}  // namespace vantrel::native::testing
