@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,19 @@ bool ApplyCreateFolder(ApplyContext& context);
 [[nodiscard]] bool WriteRegistryInteger(ApplyContext& context, RegistryRoot root, std::string_view key,
                                         std::string_view name, std::int64_t data, bool noUndo);
 
-// ---- Files (apply_files.cpp, apply_local_files.cpp)
+// ---- Files (apply_files.cpp, apply_local_files.cpp, file_placement.cpp)
+// One file of a group of the native file table: the source relative to the data folder, and the
+// line that goes with it (for "Install Files" the destination sub-folder below the target folder).
+struct FilePair {
+  std::string source;
+  std::string second;
+  friend bool operator==(const FilePair&, const FilePair&) = default;
+};
+// The files of the group whose opening pair names header (case-insensitive); empty when the table
+// has no such group. Only opening pairs are matched, so a file line that happens to equal a
+// header never starts a group.
+std::vector<FilePair> FileGroup(const std::vector<std::string>& table, std::string_view header);
+
 bool ApplyInstallFiles(ApplyContext& context);
 bool ApplyDeleteFiles(ApplyContext& context);
 bool ApplyCopyMoveLocalFiles(ApplyContext& context);
@@ -49,6 +62,9 @@ struct ForceRemoveResult {
 // Removes a file that may be in use: deletes it when it can be opened exclusively, else renames it
 // to path + "." + N and deletes that at the next restart (allowMove).
 ForceRemoveResult ForceRemove(ApplyContext& context, std::string_view path, bool allowMove);
+// An empty placeholder file with a fresh name in the product's cache folder ("move." + N), created
+// so that the name stays reserved; nullopt when none could be made.
+std::optional<std::string> ReserveMoveName(ApplyContext& context);
 
 // ---- Settings and shell (apply_ini.cpp, apply_environment.cpp, apply_shortcut.cpp, apply_file_type.cpp)
 bool ApplyEditIniFile(ApplyContext& context);

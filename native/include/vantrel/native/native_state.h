@@ -67,6 +67,9 @@ struct NativeState {
 
   // Folder (trailing backslash) the native file table's sources are taken from.
   std::string dataFolder;
+  // The compiled script's native file table (section 27): line pairs, groups opened by a pair whose
+  // second line is "NEWHEADER" (see FileGroup in apply_operations.h).
+  std::vector<std::string> nativeFileTable;
   // The product's cache folder (trailing backslash): placeholders of locked files, default log base.
   std::string cacheFolder;
 
