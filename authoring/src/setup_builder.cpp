@@ -178,7 +178,7 @@ BuildResult Build(const BuildOptions& options) {
   CompiledSource compiled;
   const std::string text = detail::ReadWholeFile(sourcePath, "script source");
   try {
-    compiled = CompileSourceText(text, sourcePath.filename().string());
+    compiled = CompileSourceText(text, sourcePath.filename().string(), projectFolder / "data");
   } catch (const SourceError& e) {
     throw SourceError(sourcePath.string(), e.Line(), e.Message());
   }

@@ -1,7 +1,9 @@
 #include "vantrel/authoring/source_compiler.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
+#include "data_files.h"
 #include "vantrel/authoring/stable_id.h"
 #include "vantrel/script/ascii.h"
 
@@ -24,7 +26,8 @@ constexpr std::string_view kNotAGuid = " is not a GUID in registry form {XXXXXXX
 
 class Compiler {
  public:
-  explicit Compiler(const SourceDocument& doc) : doc_(doc) {}
+  Compiler(const SourceDocument& doc, const std::optional<std::filesystem::path>& dataFolder)
+      : doc_(doc), data_(dataFolder) {}
 
   CompiledSource Run() {
     CheckNoMixedForms();
@@ -34,6 +37,7 @@ class Compiler {
     ApplyDefaults();
     AddCommands();
     CheckIdentifiers();
+    AddFileGroups();
     // Every rule of the writer is checked above with a line to show; this catches any left over.
     try {
       (void)script::WriteCompiledScript(out_.script);
@@ -191,7 +195,70 @@ class Compiler {
     }
   }
 
+  // Groups of the file lists go after any the author wrote by hand, each under a header derived from
+  // its command's id; the engine finds a command's header by its index and its group by the
+  // header's first occurrence, so no header may equal a line already in either table.
+  void AddFileGroups() {
+    struct Group {
+      std::size_t command;
+      std::vector<detail::DataFile> files;
+    };
+    std::vector<Group> groups;
+    for (std::size_t i = 0; i < doc_.commands.size(); ++i) {
+      const auto& c = doc_.commands[i];
+      if (c.files.empty()) continue;
+      if (c.name != kInstallFiles) {
+        Fail(c.files.front().line, "a file list belongs to an 'Install Files' command; for '" + c.name +
+                                       "' write command-headers and native-file-table by hand");
+      }
+      groups.push_back(Group{i, detail::ResolveFileRules(c.files, data_, doc_.fileName)});
+    }
+    if (groups.empty()) return;
+
+    auto& s = out_.script;
+    std::unordered_set<std::string, script::IHash, script::IEqual> taken(s.commandHeaders.begin(),
+                                                                         s.commandHeaders.end());
+    taken.insert(s.nativeFileTable.begin(), s.nativeFileTable.end());
+    for (const auto& g : groups) {
+      const std::string index = std::to_string(g.command);
+      for (std::size_t k = 1; k < s.commandHeaders.size(); k += 2) {
+        if (s.commandHeaders[k] == index) {
+          Fail(doc_.commands[g.command].line,
+               "command-headers already gives this command (index " + index + ") the header " +
+                   s.commandHeaders[k - 1] + "; leave out its file list or that entry");
+        }
+      }
+      for (const auto& f : g.files) {
+        taken.insert(f.source);
+        taken.insert(f.destination);
+      }
+    }
+    std::uint64_t total = 0;
+    for (const auto& g : groups) {
+      const auto& id = s.commandIds[g.command];
+      std::string header = DeriveCommandHeader(id);
+      for (int attempt = 1; taken.contains(header); ++attempt) header = DeriveCommandHeader(id, attempt);
+      taken.insert(header);
+      s.commandHeaders.push_back(header);
+      s.commandHeaders.push_back(std::to_string(g.command));
+      s.nativeFileTable.push_back(header);
+      s.nativeFileTable.push_back(std::string(kNewHeader));
+      const bool disabled = s.disableFlags[g.command] == "C";
+      for (const auto& f : g.files) {
+        s.nativeFileTable.push_back(f.source);
+        s.nativeFileTable.push_back(f.destination);
+        if (!disabled) total += f.size;
+      }
+    }
+    // A disabled command copies nothing, so its bytes would keep the bar from reaching its end.
+    if (data_ && !Field("native-progress-total")) s.nativeProgressTotal = std::to_string(total);
+  }
+
+  static constexpr std::string_view kInstallFiles = "Install Files";
+  static constexpr std::string_view kNewHeader = "NEWHEADER";
+
   const SourceDocument& doc_;
+  const std::optional<std::filesystem::path>& data_;
   CompiledSource out_;
 };
 
@@ -212,10 +279,13 @@ bool IsPerCommandSection(std::size_t index) noexcept {
   }
 }
 
-CompiledSource CompileSource(const SourceDocument& document) { return Compiler(document).Run(); }
+CompiledSource CompileSource(const SourceDocument& document, const std::optional<std::filesystem::path>& dataFolder) {
+  return Compiler(document, dataFolder).Run();
+}
 
-CompiledSource CompileSourceText(std::string_view text, std::string fileName) {
-  return CompileSource(ParseSource(text, std::move(fileName)));
+CompiledSource CompileSourceText(std::string_view text, std::string fileName,
+                                 const std::optional<std::filesystem::path>& dataFolder) {
+  return CompileSource(ParseSource(text, std::move(fileName)), dataFolder);
 }
 
 }  // namespace vantrel::authoring

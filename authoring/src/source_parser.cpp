@@ -92,6 +92,18 @@ class Parser {
     SetBlockField(doc_.commands.back().disableFlag, "disable flag", "C");
   }
 
+  // "SOURCE -> SUBFOLDER": ">" cannot stand in a Windows file name, so the first "->" splits.
+  void FileRule(bool folder, std::string_view text) {
+    SourceFileRule rule;
+    rule.line = line_;
+    rule.folder = folder;
+    const std::size_t arrow = text.find("->");
+    rule.source = std::string(TrimBlanks(text.substr(0, arrow)));
+    if (arrow != std::string_view::npos) rule.destination = std::string(TrimBlanks(text.substr(arrow + 2)));
+    if (rule.source.empty()) Fail(std::string(folder ? "'folder:'" : "'file:'") + " needs a path in the data folder");
+    doc_.commands.back().files.push_back(std::move(rule));
+  }
+
   void SetBlockField(std::optional<SourceValue>& slot, const std::string& what, std::string value) {
     if (slot) {
       Fail("the " + what + " is given twice for this command (first at line " + std::to_string(slot->line + 1) + ")");
@@ -107,6 +119,10 @@ class Parser {
       doc_.commands.push_back(std::move(command));
       context_ = Context::kCommand;
       return;
+    }
+    if (name == "file" || name == "folder") {
+      if (context_ != Context::kCommand) Fail("'" + name + "' belongs inside a command block");
+      return FileRule(name == "folder", Decode(rest, true));
     }
     struct BlockField {
       std::string_view name;

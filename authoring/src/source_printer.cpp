@@ -99,16 +99,90 @@ int DepthChange(std::string_view name, bool& printOneLevelUp) {
   return 0;
 }
 
-void PrintHeaderSections(const CompiledScript& s, Writer& w) {
+// The groups a rebuild makes from "Install Files" file lists: the builder appends them to the
+// header and file tables in command order, so they are the tails of both tables.
+struct FileBlocks {
+  std::vector<std::vector<std::pair<std::string, std::string>>> files;  // per command: source, destination
+  std::vector<bool> hasList;
+  Lines headers;    // what is left of command-headers for the author to have written by hand
+  Lines fileTable;  // what is left of native-file-table
+};
+
+constexpr std::string_view kNewHeader = "NEWHEADER";
+
+bool IsDerivedHeader(const CompiledScript& s, std::size_t command, std::string_view header) {
+  // A header moves to an alternative only when it meets a line already in a table; a few suffice.
+  constexpr int kAttempts = 16;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (DeriveCommandHeader(s.commandIds[command], attempt) == header) return true;
+  }
+  return false;
+}
+
+std::optional<std::size_t> CommandIndex(const CompiledScript& s, std::string_view text) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  if (text.size() > 1 && text.front() == '0') return std::nullopt;
+  const std::size_t index = std::stoul(std::string(text));
+  if (index >= s.CommandCount()) return std::nullopt;
+  return index;
+}
+
+std::optional<FileBlocks> ExtractFileBlocks(const CompiledScript& s) {
+  const Lines& headers = s.commandHeaders;
+  const Lines& table = s.nativeFileTable;
+  if (headers.size() % 2 != 0 || table.size() % 2 != 0) return std::nullopt;
+  FileBlocks blocks;
+  blocks.files.resize(s.CommandCount());
+  blocks.hasList.resize(s.CommandCount(), false);
+  std::size_t headerEnd = headers.size();
+  std::size_t tableEnd = table.size();
+  std::optional<std::size_t> nextCommand;
+  while (headerEnd >= 2) {
+    const auto command = CommandIndex(s, headers[headerEnd - 1]);
+    const std::string& header = headers[headerEnd - 2];
+    if (!command || (nextCommand && *command >= *nextCommand) || s.commandNames[*command] != "Install Files" ||
+        !IsDerivedHeader(s, *command, header)) {
+      break;
+    }
+    // The group: the last opening pair before tableEnd, which must be this header's.
+    std::size_t open = tableEnd;
+    while (open >= 2 && table[open - 1] != kNewHeader) open -= 2;
+    if (open < 2 || table[open - 2] != header || open == tableEnd) break;  // no group, or one without files
+    std::vector<std::pair<std::string, std::string>> files;
+    for (std::size_t k = open; k < tableEnd; k += 2) files.emplace_back(table[k], table[k + 1]);
+    blocks.files[*command] = std::move(files);
+    blocks.hasList[*command] = true;
+    tableEnd = open - 2;
+    headerEnd -= 2;
+    nextCommand = command;
+  }
+  if (headerEnd == headers.size()) return std::nullopt;
+  blocks.headers.assign(headers.begin(), headers.begin() + static_cast<std::ptrdiff_t>(headerEnd));
+  blocks.fileTable.assign(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(tableEnd));
+  return blocks;
+}
+
+struct PrintChoice {
+  const FileBlocks* blocks = nullptr;  // file lists to print; their groups are left out of the tables
+  bool printTotal = true;              // false: a rebuild derives native-progress-total from the lists
+};
+
+void PrintHeaderSections(const CompiledScript& s, const PrintChoice& choice, Writer& w) {
   for (const auto& section : kSections) {
     if (section.IsList()) continue;
     const std::string& value = s.*std::get<std::string CompiledScript::*>(section.member);
+    if (!choice.printTotal && section.number == 26) continue;
     if (value != DefaultOf(s, section.name)) w.Field("", section.name, value);
   }
   for (std::size_t i = 0; i < kSections.size(); ++i) {
     const auto& section = kSections[i];
     if (!section.IsList() || IsPerCommandSection(i)) continue;
-    const Lines& items = ListOf(s, section);
+    const Lines& items = !choice.blocks ? ListOf(s, section)
+                         : section.number == 22 ? choice.blocks->headers
+                         : section.number == 27 ? choice.blocks->fileTable
+                                                : ListOf(s, section);
     if (items.empty()) continue;
     w.Blank();
     w.Field("", section.name, "");
@@ -116,7 +190,7 @@ void PrintHeaderSections(const CompiledScript& s, Writer& w) {
   }
 }
 
-std::optional<std::string> PrintAsBlocks(const CompiledScript& s) {
+std::optional<std::string> PrintAsBlocks(const CompiledScript& s, const PrintChoice& choice) {
   const std::size_t n = s.CommandCount();
   if (s.commandIds.size() != n || s.disableFlags.size() != n || s.pluginFolders.size() != n ||
       s.sourceMap.size() != n) {
@@ -127,7 +201,7 @@ std::optional<std::string> PrintAsBlocks(const CompiledScript& s) {
 
   Writer w;
   w.Line(kHeader.substr(0, kHeader.size() - 1));
-  PrintHeaderSections(s, w);
+  PrintHeaderSections(s, choice, w);
   CommandIdDeriver deriver(s.productCode);
   int depth = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -150,6 +224,11 @@ std::optional<std::string> PrintAsBlocks(const CompiledScript& s) {
     if (!s.pluginFolders[i].empty()) w.Field(indent, "plugin-folder", s.pluginFolders[i]);
     w.Field(indent, "source", s.sourceMap[i]);
     for (const auto& p : parameters) w.Value(indent, p);
+    if (choice.blocks && choice.blocks->hasList[i]) {
+      for (const auto& [source, destination] : choice.blocks->files[i]) {
+        w.Field(indent, "file", destination.empty() ? source : source + " -> " + destination);
+      }
+    }
   }
   return w.Take();
 }
@@ -170,9 +249,10 @@ std::string PrintAsSections(const CompiledScript& s) {
   return w.Take();
 }
 
-bool ReadsBackAs(const std::string& text, const CompiledScript& expected) {
+bool ReadsBackAs(const std::string& text, const CompiledScript& expected,
+                 const std::optional<std::filesystem::path>& dataFolder) {
   try {
-    return SameContent(CompileSourceText(text, "dump").script, expected);
+    return SameContent(CompileSourceText(text, "dump", dataFolder).script, expected);
   } catch (const std::exception&) {
     return false;
   }
@@ -191,8 +271,21 @@ bool SameContent(const CompiledScript& a, const CompiledScript& b) {
   return true;
 }
 
-std::string PrintSource(const CompiledScript& script) {
-  if (auto blocks = PrintAsBlocks(script); blocks && ReadsBackAs(*blocks, script)) return *std::move(blocks);
+std::string PrintSource(const CompiledScript& script, const std::optional<std::filesystem::path>& dataFolder) {
+  // Most readable first: file lists with the total left to the rebuild (which needs the data
+  // folder to size the files), file lists with the total written out, then the tables as lists.
+  const auto fileBlocks = ExtractFileBlocks(script);
+  std::vector<std::pair<PrintChoice, std::optional<std::filesystem::path>>> choices;
+  if (fileBlocks) {
+    if (dataFolder) choices.push_back({PrintChoice{&*fileBlocks, false}, dataFolder});
+    choices.push_back({PrintChoice{&*fileBlocks, true}, std::nullopt});
+  }
+  choices.push_back({PrintChoice{}, std::nullopt});
+  for (const auto& [choice, data] : choices) {
+    if (auto blocks = PrintAsBlocks(script, choice); blocks && ReadsBackAs(*blocks, script, data)) {
+      return *std::move(blocks);
+    }
+  }
   return PrintAsSections(script);
 }
 

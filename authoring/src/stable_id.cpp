@@ -80,6 +80,17 @@ std::string DeriveRevisionCode(std::string_view productCode, std::string_view ve
   return NameBasedGuid(kBuilderNamespace, key);
 }
 
+std::string DeriveCommandHeader(std::string_view commandId, int attempt) {
+  std::string key = "command-header";
+  std::string id(commandId);
+  for (char& c : id) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  AppendField(key, id);
+  if (attempt > 0) AppendField(key, std::to_string(attempt));
+  return NameBasedGuid(kBuilderNamespace, key).substr(1, 8);
+}
+
 std::string CommandIdDeriver::Next(std::string_view name, std::span<const std::string> parameters) {
   std::string content;
   AppendField(content, name);

@@ -122,7 +122,10 @@ int main(int argc, char** argv) {
   }
   try {
     if (args.dump) {
-      std::cout << PrintSource(ReadSetupScript(*args.dump));
+      // A built setup folder carries the data folder its file lists were sized from.
+      std::optional<fs::path> data = fs::absolute(*args.dump).parent_path() / "data";
+      if (!fs::is_directory(*data)) data.reset();
+      std::cout << PrintSource(ReadSetupScript(*args.dump), data);
       return std::cout.flush() ? 0 : 1;
     }
     const fs::path programFolder = ProgramFolder(argv[0]);

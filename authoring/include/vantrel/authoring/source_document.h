@@ -12,6 +12,10 @@
 //   command: Comment
 //   disabled                            block fields: disabled, disable-flag:, id:,
 //   | not run                           plugin-folder:, source:
+//   command: Install Files
+//   | ...
+//   file: bin\*.dll -> bin             files of the project's data folder it installs:
+//   folder: docs -> Documentation       "file:" a file or a wildcard, "folder:" a whole tree
 //
 // Section names are those of the compiled script's section table. Blank lines and comments may
 // stand anywhere; leading blanks are ignored, so blocks may be indented. A value line is "|"
@@ -37,6 +41,15 @@ struct SourceField {
   std::vector<SourceValue> items;  // list sections
 };
 
+// One line of a command's file list: "file: SOURCE [-> SUBFOLDER]" or "folder: SOURCE [-> SUBFOLDER]".
+// The texts are as written, trimmed; the compiler checks and resolves them (data_files.h).
+struct SourceFileRule {
+  int line = 0;
+  bool folder = false;
+  std::string source;       // relative to the data folder
+  std::string destination;  // relative to the command's target folder; empty for the folder itself
+};
+
 struct SourceCommand {
   int line = 0;  // 0-based line of "command:"
   std::string name;
@@ -45,6 +58,7 @@ struct SourceCommand {
   std::optional<SourceValue> pluginFolder;
   std::optional<SourceValue> source;  // explicit source map entry
   std::vector<SourceValue> parameters;
+  std::vector<SourceFileRule> files;
 };
 
 struct SourceDocument {

@@ -33,6 +33,11 @@ inline bool IsRegistryGuid(std::string_view text) { return ParseRegistryGuid(tex
 std::string DeriveProductCode(std::string_view title, std::string_view company);
 std::string DeriveRevisionCode(std::string_view productCode, std::string_view version);
 
+// The command header (eight upper-case hex digits) that names a command's group in the native file
+// table, from the command's id (compared without regard to case). attempt > 0 gives the alternatives
+// the builder moves to when a header would equal a line already in the header or file table.
+std::string DeriveCommandHeader(std::string_view commandId, int attempt = 0);
+
 // Derives the identifiers of a script's commands in order.
 class CommandIdDeriver {
  public:

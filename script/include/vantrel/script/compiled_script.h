@@ -48,7 +48,7 @@ struct CompiledScript {
   std::string fileNameCodePage;  // 24
   Lines sourceMap;           // 25  per command: source path "*" 0-based line
   std::string nativeProgressTotal;  // 26
-  Lines nativeFileTable;     // 27  groups introduced by a command header, each ended by "NEWHEADER"
+  Lines nativeFileTable;     // 27  pairs: (command header, "NEWHEADER") opens a group, file pairs follow
 
   std::size_t CommandCount() const noexcept { return commandNames.size(); }
 
