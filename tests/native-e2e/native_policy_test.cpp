@@ -57,6 +57,10 @@ struct OverwriteCase {
   bool notNewerReplaced;  // the others
 };
 
+void PrintTo(const OverwriteCase& c, std::ostream* out) {
+  *out << "NATIVE_OVERWRITE " << c.overwrite << ", NATIVE_OVERWRITE_OLDER " << c.older;
+}
+
 // A silent run never asks: where the box would be shown the answer is Yes.
 const OverwriteCase kOverwriteCases[] = {
     {"ALWAYS", "FALSE", true, false}, {"ALWAYS", "TRUE", true, true},  {"NEVER", "FALSE", false, false},
