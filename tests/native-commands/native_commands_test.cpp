@@ -290,7 +290,7 @@ class CountingJournal : public RunJournal {
 
 TEST_F(Commands, JournalIsCommittedWhenTheRunEnds) {
   int commits = 0;
-  std::shared_ptr<Machine> journaled = std::make_shared<StubMachine>();
+  std::shared_ptr<Machine> journaled = std::make_shared<FakeMachine>();
   Machine* appliedOn = nullptr;
   services.makeJournal = [&](std::shared_ptr<Machine> real, script::ScriptRun&) {
     EXPECT_EQ(real, machine);
@@ -353,37 +353,60 @@ INSTANTIATE_TEST_SUITE_P(
                    true, "C:\\src\\data\\", true}),
     [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.label); });
 
-TEST_F(Commands, DeleteRegistry) {
-  struct Case {
-    std::string command;
-    std::vector<std::string> existing;
-    std::vector<std::string> calls;
-  };
-  store.Set("KEY", "Software\\Orbelle");
-  store.Set("NOTHING", "");
-  for (const Case& c : std::vector<Case>{
-           {"Delete Registry|2|$KEY$|Name|TRUE", {}, {"DeleteKey 2 Software\\Orbelle Win32"}},
-           {"Delete Registry|1|$KEY$\\\\Sub|Name|FALSE", {"1 Software\\Orbelle\\Sub"},
-            {"DeleteValue 1 Software\\Orbelle\\Sub Name Win32"}},
-           {"Delete Registry|1|$KEY$|Name|FALSE", {}, {}},
-           {"Delete Registry|4|$KEY$||TRUE", {}, {"DeleteKey 4 Software\\Orbelle Win32"}},
-           {"Delete Registry|2|$NOTHING$|Name|TRUE", {}, {}},
-           {"Delete Registry|7|$KEY$|Name|TRUE", {}, {}},
-       }) {
-    machine->calls.clear();
-    machine->existingKeys = c.existing;
-    Start({c.command}).StepAll();
-    EXPECT_EQ(machine->calls, c.calls) << c.command;
+// Keys in both views: "Software\\Orbelle" with the values Name and Other and the sub-key "Sub".
+class DeleteRegistry : public NativeRunFixture {
+ protected:
+  DeleteRegistry() {
+    store.Set("KEY", "Software\\Orbelle");
+    store.Set("NOTHING", "");
+    for (const char* mode : {"Win32", "x64"}) {
+      machine->SetBitness(mode);
+      for (const char* name : {"Name", "Other"}) {
+        (void)machine->WriteValue(RegistryRoot::kLocalMachine, "Software\\Orbelle", name, {regtype::kString, "v"});
+      }
+      (void)machine->WriteValue(RegistryRoot::kLocalMachine, "Software\\Orbelle\\Sub", "", {regtype::kString, "s"});
+      (void)machine->WriteValue(RegistryRoot::kCurrentUser, "Software\\Orbelle", "Name", {regtype::kString, "v"});
+    }
+    machine->SetBitness("Win32");
   }
-  machine->calls.clear();
-  Start({"Set 64 Bit Mode|FALSE|FALSE|TRUE", "Delete Registry|0|$KEY$|x|TRUE"}).StepAll();
-  EXPECT_EQ(machine->calls, std::vector<std::string>{"DeleteTree 0 Software\\Orbelle x64"});
+
+  bool Has(RegistryRoot root, const char* key, bool view64) { return machine->HasKey(root, key, view64); }
+  bool HasValue(const char* name, bool view64) {
+    return machine->Value(RegistryRoot::kLocalMachine, "Software\\Orbelle", name, view64).has_value();
+  }
+};
+
+TEST_F(DeleteRegistry, DeletesTheValueOfAnExistingKeyInTheModesView) {
+  Start({"Delete Registry|2|$KEY$|Name|FALSE", "Set 64 Bit Mode|FALSE|FALSE|TRUE", "Delete Registry|2|$KEY$|Other|"})
+      .StepAll();
+  EXPECT_FALSE(HasValue("Name", false));
+  EXPECT_TRUE(HasValue("Other", false));
+  EXPECT_TRUE(HasValue("Name", true));
+  EXPECT_FALSE(HasValue("Other", true));
 }
 
-TEST_F(Commands, DeleteRegistryActsOutsideNativeModeToo) {
+TEST_F(DeleteRegistry, KeyGoesWithItsSubKeysOnlyIn64BitMode) {
+  Start({"Delete Registry|2|$KEY$||TRUE", "Delete Registry|2|$KEY$\\\\Sub||TRUE"}).StepAll();
+  EXPECT_FALSE(Has(RegistryRoot::kLocalMachine, "Software\\Orbelle\\Sub", false));
+  EXPECT_TRUE(Has(RegistryRoot::kLocalMachine, "Software\\Orbelle", false)) << "it had a sub-key when asked";
+  Start({"Set 64 Bit Mode|FALSE|FALSE|TRUE", "Delete Registry|2|$KEY$||TRUE"}).StepAll();
+  EXPECT_FALSE(Has(RegistryRoot::kLocalMachine, "Software\\Orbelle", true));
+  EXPECT_FALSE(Has(RegistryRoot::kLocalMachine, "Software\\Orbelle\\Sub", true));
+  EXPECT_TRUE(Has(RegistryRoot::kCurrentUser, "Software\\Orbelle", true));
+}
+
+TEST_F(DeleteRegistry, EmptyKeyOrUnknownRootChangesNothing) {
+  const std::string before = machine->Snapshot();
+  Start({"Delete Registry|2|$NOTHING$|Name|TRUE", "Delete Registry|2|$NOTHING$||FALSE",
+         "Delete Registry|7|$KEY$|Name|TRUE", "Delete Registry||$KEY$|Name|TRUE"})
+      .StepAll();
+  EXPECT_EQ(machine->Snapshot(), before);
+}
+
+TEST_F(DeleteRegistry, ActsOutsideNativeModeToo) {
   store.Set("NATIVE_ENGINE", "FALSE");
-  Start({"Delete Registry|2|Software\\X|Name|TRUE"}).StepAll();
-  EXPECT_EQ(machine->calls, std::vector<std::string>{"DeleteKey 2 Software\\X Win32"});
+  Start({"Delete Registry|1|$KEY$|Name|FALSE"}).StepAll();
+  EXPECT_FALSE(machine->Value(RegistryRoot::kCurrentUser, "Software\\Orbelle", "Name", false).has_value());
 }
 
 TEST_F(Commands, Set64BitModeLastTrueFlagWins) {

@@ -30,17 +30,18 @@ TEST_F(LocalFilesTest, DeleteFilesChangesNothingForAFolderThatIsNotSafe) {
   machine.AddFile("C:\\top.tmp", "root file");
   machine.AddFile("C:\\Data\\a.tmp", "a");
   machine.AddFile("\\\\server\\share\\s.tmp", "s");
-  const std::vector<std::string> folders = {
-      "", "Data", "\\Data", "C:Data", "C:\\", "C:", "C:\\Data\\..", "C:\\Data\\.\\..\\", "\\\\server\\share",
-      "\\\\server\\share\\", "\\\\server"};
-  for (const std::string& folder : folders) {
+  const std::pair<std::string, std::string> refused[] = {
+      {"", "*.tmp"},           {"Data", "*.tmp"},        {"\\Data", "*.tmp"},
+      {"C:Data", "*.tmp"},     {"C:\\", "*.tmp"},        {"C:", "*.tmp"},
+      {"C:\\Data\\..", "*.tmp"}, {"C:\\Data\\.\\..\\", "*.tmp"}, {"\\\\server\\share", "*.tmp"},
+      {"\\\\server\\share\\", "*.tmp"}, {"\\\\server", "*.tmp"},
+      {"C:\\Data\\Sub", ""},   {"C:\\Data\\Sub", "..\\*.tmp"}, {"C:\\Data\\Sub", "C:*.tmp"},
+  };
+  for (const auto& [folder, mask] : refused) {
     host.lines.clear();
-    ASSERT_TRUE(Apply(ApplyDeleteFiles, "Delete Files", {folder, "*.tmp"})) << folder;
-    ASSERT_EQ(host.lines.size(), 1u) << folder;
-    EXPECT_EQ(host.lines[0].rfind("        Delete Files refused \"", 0), 0u) << folder << ": " << host.lines[0];
-  }
-  for (const std::string mask : {"", "..\\*.tmp", "C:*.tmp"}) {
-    ASSERT_TRUE(Apply(ApplyDeleteFiles, "Delete Files", {"C:\\Data\\Sub", mask})) << mask;
+    ASSERT_TRUE(Apply(ApplyDeleteFiles, "Delete Files", {folder, mask})) << folder << " " << mask;
+    ASSERT_EQ(host.lines.size(), 1u) << folder << " " << mask;
+    EXPECT_EQ(host.lines[0].rfind("        Delete Files refused \"", 0), 0u) << host.lines[0];
   }
   EXPECT_EQ(Bytes("C:\\top.tmp"), "root file");
   EXPECT_EQ(Bytes("C:\\Data\\a.tmp"), "a");

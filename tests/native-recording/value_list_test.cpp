@@ -34,7 +34,11 @@ class Recording : public NativeRunFixture, public ::testing::WithParamInterface<
     hooks.translateCommandText = [](std::string_view text, std::string_view, std::size_t position) {
       return "[" + std::string(text) + "#" + std::to_string(position) + "]";
     };
-    machine->files = {{"C:\\Program Files\\App\\src\\a.dat", "", 100}, {"C:\\Program Files\\App\\src\\b\\c.dat", "b\\", 23}};
+    machine->AddFile("C:\\Program Files\\App\\src\\a.dat", std::string(100, 'a'));
+    machine->AddFile("C:\\Program Files\\App\\src\\b\\c.dat", std::string(23, 'c'));
+    machine->AddFile("C:\\Program Files\\App\\src\\b\\c.txt", std::string(1000, 'x'));
+    machine->AddFile("C:\\Src\\a.dat", std::string(7, 'a'));
+    machine->AddFile("C:\\Src\\b\\c.dat", std::string(20, 'c'));
   }
 };
 
@@ -113,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordingCase{"CopyMoveLocalFilesWithoutRecurseFlag",
                       {"Copy/Move Local Files", "C:\\Src", "*", "C:\\Dest", "", "FALSE", "TRUE"},
                       {"C:\\Src", "*", "C:\\Dest", "FALSE", "FALSE", ""},
-                      123},
+                      7},
         RecordingCase{"CreateShortcutDropsPinRequests",
                       {"Create Shortcut", "$APP$\\\\app.exe|TRUE", "Name", "$STARTMENU$|PIN", "Desc", "-a", "$APP$|x",
                        "$APP$\\\\i.ico|y", "3|TRUE", "2|z"},
@@ -138,9 +142,9 @@ TEST_F(Recording, CopyMoveLocalFilesListsInTheRecordsBitnessMode) {
                                {"Set 64 Bit Mode", "TRUE", "FALSE", "FALSE"},
                                {"Copy/Move Local Files", "C:\\Src", "*.dat", "C:\\D", "", "TRUE", "x|"}});
   commands.StepAll();
-  EXPECT_EQ(machine->calls, (std::vector<std::string>{"ListFiles C:\\Src *.dat recurse x64",
-                                                      "ListFiles C:\\Src *.dat flat Win32"}));
-  EXPECT_EQ(State().deferredWeightTotal, 246u);
+  EXPECT_EQ(machine->listings,
+            (std::vector<std::string>{"C:\\Src *.dat recurse x64", "C:\\Src *.dat flat Win32"}));
+  EXPECT_EQ(State().deferredWeightTotal, 27u + 7u);
 }
 
 // Part of the value: "4" is decided when the command is recorded, not when it is applied.

@@ -4,6 +4,7 @@
 // with the error question, the overwrite question, undo records, log lines). One object per
 // request; nested applies (EnsureFolder, WriteRegistryString) reuse it.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -56,6 +57,10 @@ class ApplyContext {
   StepResult WithRetry(const std::function<ErrorCode()>& change, const std::function<std::string(ErrorCode)>& message);
   StepResult WithRetry(const std::function<ErrorCode()>& change, const std::function<std::string(ErrorCode)>& message,
                        std::int64_t promptCode);
+  // The usual case: the question's text is the system's text of the code, a blank line, then
+  // what the change was about.
+  StepResult WithRetry(const std::function<ErrorCode()>& change, std::string_view description);
+  std::string FailureMessage(ErrorCode code, std::string_view description) const;
 
   // The questions of the overwrite and error policies.
   OverwriteAnswer AskOverwrite(std::string_view source, std::string_view target);
@@ -67,6 +72,9 @@ class ApplyContext {
 
   // Undo records (nothing when NATIVE_LOGGING is "FALSE").
   void AddUndoRecord(std::string_view change, const std::vector<std::string>& items);
+  // Drops the record only when the last AddUndoRecord appended one and nothing was appended or
+  // written out since: a change that needed no record (a folder that existed) must not take
+  // an earlier change's record with it.
   void DropLastUndoRecord();
 
   // A line of the diagnostic log.
@@ -74,6 +82,9 @@ class ApplyContext {
 
   // Switches the machine (and the context) to a bitness mode.
   void SetBitness(std::string_view mode);
+
+ private:
+  std::size_t undoMark_ = 0;  // pendingUndo's size right after the last record this context added; 0: none
 };
 
 }  // namespace vantrel::native

@@ -42,6 +42,9 @@ class RunJournal {
   // with its description. False when a change could not be restored (each such change is logged
   // through step with a description starting "FAILED: ").
   virtual bool RollBack(const std::function<void(std::string_view description)>& step) = 0;
+  // How many times RollBack would call step now: the length of the rollback's progress bar.
+  // 0 when not known (the bar then only shows the texts).
+  virtual std::uint64_t PendingChanges() const { return 0; }
   // Makes this run's changes final: removes the kept originals and the journal.
   virtual void Commit() = 0;
 };

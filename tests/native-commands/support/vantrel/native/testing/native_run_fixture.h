@@ -1,7 +1,7 @@
 #pragma once
-// A script run with the native commands registered over a stub machine and a stub apply thread:
-// every request the commands start is written down (with the change set it saw) and answered by
-// onApply, which runs on the apply thread as the real one would.
+// A script run with the native commands registered over the in-memory machine and a stub apply
+// thread: every request the commands start is written down (with the change set it saw) and
+// answered by onApply, which runs on the apply thread as the real one would.
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,24 @@
 #include <vector>
 
 #include "vantrel/native/native_commands.h"
-#include "vantrel/native/testing/stub_machine.h"
+#include "vantrel/native/testing/fake_machine.h"
 #include "vantrel/script/testing/command_run.h"
 #include "vantrel/script/testing/fake_run_host.h"
 #include "vantrel/script/testing/test_script.h"
 #include "vantrel/script/variable_manager.h"
 
 namespace vantrel::native::testing {
+
+// The in-memory machine, writing down each listing with the bitness mode it was made in (the
+// in-memory file system has no redirection to show it).
+class ListingMachine : public FakeMachine {
+ public:
+  std::vector<std::string> listings;  // "C:\src *.dat recurse x64"
+  std::vector<FoundFile> ListFiles(std::string_view folder, std::string_view mask, bool recurse) override {
+    listings.push_back(std::string(folder) + " " + std::string(mask) + (recurse ? " recurse " : " flat ") + bitness);
+    return FakeMachine::ListFiles(folder, mask, recurse);
+  }
+};
 
 struct SeenRequest {
   ApplyRequest request;
@@ -70,7 +81,7 @@ class NativeRunFixture : public ::testing::Test {
   script::testing::FakeRunHost host;
   script::RunEnvironment environment;
   script::RunHooks hooks;
-  std::shared_ptr<StubMachine> machine = std::make_shared<StubMachine>();
+  std::shared_ptr<ListingMachine> machine = std::make_shared<ListingMachine>();
   NativeServices services;
   std::function<int(ApplyHost&, NativeState&, const ApplyRequest&)> onApply;
   std::vector<SeenRequest> seen;
