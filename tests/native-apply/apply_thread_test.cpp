@@ -154,7 +154,7 @@ TEST_F(Rollback, WithoutAJournalTheUndoLogIsUndoneWithTheBarCountingDown) {
 
   EXPECT_EQ(Request("ROLLBACK"), kOutcomeDone);
 
-  EXPECT_FALSE(Has("One"));
+  EXPECT_FALSE(Value(kKey, "One", false, RegistryRoot::kLocalMachine).has_value());
   ASSERT_FALSE(host.published.empty());
   const auto& last = host.published.back();
   EXPECT_GT(last.maximum, 0);

@@ -112,7 +112,9 @@ TEST(OverwritePolicy, BoxAnswersAndTheToAllAnswersLastingForTheRun) {
     const OverwriteAnswer next = AskOverwrite(host, machine, kSource, kTarget);
     const bool toAll = c.answer == BoxAnswer::kYesToAll || c.answer == BoxAnswer::kNoToAll;
     EXPECT_EQ(host.questions.size(), toAll ? 1u : 2u);
-    if (toAll) EXPECT_EQ(next.overwrite, c.overwrite);
+    if (toAll) {
+      EXPECT_EQ(next.overwrite, c.overwrite);
+    }
   }
 }
 

@@ -54,7 +54,8 @@ TEST_F(UndoLog, ARegistryValueGoesWithTheKeysItsChangeCreatedAndNothingElse) {
 
 TEST_F(UndoLog, ACreatedKeySomeoneFilledSinceIsKeptWithEveryKeyAboveIt) {
   WriteRegistry("Software\\Existing\\New1\\New2", "V", "x64");
-  ASSERT_EQ(machine.WriteValue(kLm, "Software\\Existing\\New1", "Theirs", Sz("t")), kOk);  // Win32 view
+  machine.SetBitness("Win32");
+  ASSERT_EQ(machine.WriteValue(kLm, "Software\\Existing\\New1", "Theirs", Sz("t")), kOk);
   machine.SetBitness("x64");
   ASSERT_EQ(machine.WriteValue(kLm, "Software\\Existing\\New1", "Theirs", Sz("t")), kOk);
   machine.SetBitness("Win32");
@@ -167,7 +168,9 @@ TEST_F(UndoLog, EnvironmentVariablesLoseWhatTheInstallAddedAndAReplacedPathIsKep
       {"Path", Sz("C:\\Windows"), "C:\\Windows", "2", "TRUE", Sz("C:\\Windows")},
   };
   for (const Case& c : cases) {
-    if (c.current) ASSERT_EQ(machine.WriteValue(kCu, "Environment", c.name, *c.current), kOk);
+    if (c.current) {
+      ASSERT_EQ(machine.WriteValue(kCu, "Environment", c.name, *c.current), kOk);
+    }
     AddRecord("Delete Environment", {root, "Environment", c.name, c.added, c.type, c.replaced}, true);
   }
   EXPECT_EQ(Request("UNINSTALL"), kOutcomeDone);
@@ -175,11 +178,12 @@ TEST_F(UndoLog, EnvironmentVariablesLoseWhatTheInstallAddedAndAReplacedPathIsKep
     SCOPED_TRACE(c.name);
     EXPECT_EQ(machine.Value(kCu, "Environment", c.name, false), c.expected);
   }
-  EXPECT_EQ(machine.environmentBroadcasts, 2u);
+  EXPECT_EQ(machine.environmentBroadcasts, 3u);  // A, B and D changed
 }
 
 TEST_F(UndoLog, IniEntriesLoseTheirListValueInTheFormItTookOrAreDeleted) {
   const std::string file = "C:\\App\\app.ini";
+  machine.AddFolder("C:\\App");
   struct Case {
     const char* key;
     const char* current;
