@@ -155,6 +155,7 @@ TEST_F(InstallFilesTest, AFailedCopyIsNotCountedTwiceWhenItIsRetried) {
 TEST_F(InstallFilesTest, AStopDuringTheCopyFailsTheCommandWithoutAQuestionAndTakesBackItsBytes) {
   host.variables["NATIVE_ERROR"] = "PROMPT";
   host.silent = false;
+  machine.AddFolder("C:\\Prog\\P");  // no folder to create: its progress would come in between
   host.stopAfterPublishes = 2;  // the file's progress text and the copy's start; the copy's callback stops
   EXPECT_FALSE(Install());
   EXPECT_TRUE(host.questions.empty());

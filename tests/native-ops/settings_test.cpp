@@ -50,6 +50,7 @@ TEST(IniListTest, RemovesOneItemInTheFormItWasWritten) {
 }
 
 TEST_F(SettingsTest, EditIniFileOperationsWithTheirUndoRecords) {
+  machine.AddFolder("C:\\App");
   struct Case {
     std::optional<std::string> before;
     std::string operation;
