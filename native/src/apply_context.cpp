@@ -6,7 +6,6 @@
 
 #include "vantrel/native/policies.h"
 #include "vantrel/native/undo_log.h"
-#include "vantrel/script/ascii.h"
 
 namespace vantrel::native {
 
@@ -81,14 +80,13 @@ ApplyContext::ErrorAnswer ApplyContext::AskError(std::string_view message, std::
 }
 
 void ApplyContext::AddUndoRecord(std::string_view change, const std::vector<std::string>& items) {
-  if (script::IEquals(host.Get(kLoggingVariable), "FALSE")) return;
-  const std::size_t before = state.pendingUndo.size();
-  native::AddUndoRecord(state, machine, change, items, bitness);
-  undoMark_ = state.pendingUndo.size() > before ? state.pendingUndo.size() : 0;
+  if (NativeLoggingOff(host.Get(kLoggingVariable))) return;
+  const bool added = native::AddUndoRecord(state, machine, change, items, bitness);
+  undoMark_ = added ? state.pendingUndo.size() : 0;
 }
 
 void ApplyContext::DropLastUndoRecord() {
-  if (script::IEquals(host.Get(kLoggingVariable), "FALSE")) return;
+  if (NativeLoggingOff(host.Get(kLoggingVariable))) return;
   if (undoMark_ == 0 || state.pendingUndo.size() != undoMark_) return;
   native::DropLastUndoRecord(state);
   undoMark_ = 0;

@@ -1,4 +1,3 @@
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -6,6 +5,7 @@
 #include <vector>
 
 #include "vantrel/native/apply_operations.h"
+#include "vantrel/native/ini_list.h"
 #include "vantrel/native/undo_log.h"
 #include "vantrel/script/ascii.h"
 #include "vantrel/script/comma_text.h"
@@ -146,25 +146,6 @@ UndoOutcome UndoDeleteEnvironment(ApplyContext& context, const Items& items) {
   return outcome;
 }
 
-// Removes listValue from a comma-separated list, in the first of the forms it takes there.
-// nullopt: nothing to change.
-std::optional<std::string> WithoutListValue(std::string_view current, std::string_view listValue) {
-  const std::string value(listValue);
-  for (const std::string& form : {value + ", ", value + ",", ", " + value, "," + value}) {
-    const std::size_t at = script::IFind(current, form);
-    if (at != std::string_view::npos) {
-      std::string result(current);
-      result.erase(at, form.size());
-      return result;
-    }
-  }
-  std::string_view trimmed = current;
-  while (!trimmed.empty() && static_cast<unsigned char>(trimmed.front()) <= ' ') trimmed.remove_prefix(1);
-  while (!trimmed.empty() && static_cast<unsigned char>(trimmed.back()) <= ' ') trimmed.remove_suffix(1);
-  if (IEquals(trimmed, listValue)) return std::string();
-  return std::nullopt;
-}
-
 UndoOutcome UndoRemoveIniEntry(ApplyContext& context, const Items& items) {
   Machine& machine = context.machine;
   const std::string& file = Item(items, 0);
@@ -174,11 +155,10 @@ UndoOutcome UndoRemoveIniEntry(ApplyContext& context, const Items& items) {
   UndoOutcome outcome{false, file + ": [" + section + "] " + key + "=" + listValue};
   std::string result;
   if (!listValue.empty()) {
-    const std::string current = machine.ReadIni(file, section, key).value_or(std::string());
-    if (current.empty() || script::IFind(current, listValue) == std::string::npos) return outcome;
-    const auto reduced = WithoutListValue(current, listValue);
-    if (!reduced) return outcome;
-    result = *reduced;
+    const std::string current = CutIniValue(machine.ReadIni(file, section, key).value_or(std::string()));
+    const IniListRemoval removal = RemoveFromIniList(current, listValue);
+    if (removal.kind == IniListRemoval::Kind::kUnchanged) return outcome;
+    result = removal.value;
   }
   const StepResult step = context.WithRetry(
       [&] {
@@ -208,66 +188,42 @@ UndoOutcome UndoDeleteFolder(ApplyContext& context, const Items& items) {
 
 using UndoFunction = UndoOutcome (*)(ApplyContext&, const Items&);
 
+// The undo operations this engine carries out. Records of the others ("Unregister File",
+// "Unshare File", "Unshare Self Registering File", "Remove Assembly", "Delete Service",
+// "Delete ODBC Driver", "Remove ODBC DSN") are passed over with their progress step; each slots
+// in here as one more row.
 struct UndoOperation {
   std::string_view name;
-  UndoFunction run;  // nullptr: known, not undone by this engine yet (the record is passed over)
-  bool nestedData;   // the data is one item holding the comma text of the values
+  UndoFunction run;
 };
 
 constexpr UndoOperation kUndoOperations[] = {
-    {"Delete Registry", UndoDeleteRegistry, false},
-    {"Delete File", UndoDeleteFile, false},
-    {"Delete Environment", UndoDeleteEnvironment, true},
-    {"Remove INI Entry", UndoRemoveIniEntry, true},
-    {"Delete Folder", UndoDeleteFolder, false},
-    {"Unregister File", nullptr, false},
-    {"Unshare File", nullptr, false},
-    {"Unshare Self Registering File", nullptr, false},
-    {"Remove Assembly", nullptr, false},
-    {"Delete Service", nullptr, false},
-    {"Delete ODBC Driver", nullptr, true},
-    {"Remove ODBC DSN", nullptr, true},
+    {"Delete Registry", UndoDeleteRegistry},
+    {"Delete File", UndoDeleteFile},
+    {"Delete Environment", UndoDeleteEnvironment},
+    {"Remove INI Entry", UndoRemoveIniEntry},
+    {"Delete Folder", UndoDeleteFolder},
 };
 
-const UndoOperation* FindOperation(std::string_view name) {
+UndoFunction FindOperation(std::string_view name) {
   for (const UndoOperation& operation : kUndoOperations) {
-    if (IEquals(operation.name, name)) return &operation;
+    if (IEquals(operation.name, name)) return operation.run;
   }
   return nullptr;
 }
 
-Items ReadItems(const UndoOperation* operation, std::string_view data) {
-  Items items = script::ParseCommaText(data);
-  if (operation && operation->nestedData) {
-    while (items.size() == 1) {
-      Items inner = script::ParseCommaText(items[0]);
-      if (inner.size() == 1 && inner[0] == items[0]) break;
-      items = std::move(inner);
-    }
-  }
-  return items;
-}
-
-std::uint64_t ParseWeight(const UndoRecord& record, std::size_t index) {
-  std::int32_t weight = 0;
-  const std::string& text = record.weight;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), weight);
-  if (error != std::errc{} || end != text.data() + text.size() || text.empty()) {
-    throw std::runtime_error("undo log record " + std::to_string(index + 1) + ": weight \"" + text +
-                             "\" is not a 32-bit integer");
-  }
-  return weight > 0 ? static_cast<std::uint64_t>(weight) : 0;
-}
-
 // No log at all is an empty log (nothing was ever recorded, or logging was off); a log with some
 // of its files missing, or unreadable, is an error.
-std::vector<UndoRecord> LoadRecords(Machine& machine, std::string_view base) {
+std::vector<UndoRecord> LoadRecords(ApplyContext& context, std::string_view base) {
   std::size_t present = 0;
-  const std::vector<std::string> files = LogFileNames(base);
-  for (const std::string& file : files) present += machine.GetFileInfo(file).has_value() ? 1 : 0;
+  for (const std::string& file : LogFileNames(base)) present += context.machine.GetFileInfo(file) ? 1 : 0;
   if (present == 0) return {};
-  auto log = ReadUndoLog(machine, base);
+  auto log = ReadUndoLog(context.machine, base);
   if (!log) throw std::runtime_error("cannot read the undo log " + std::string(base));
+  if (log->repaired) {
+    context.Log("        < undo log " + std::string(base) + " repaired: cut back to " +
+                std::to_string(log->records.size()) + " whole records >");
+  }
   return std::move(log->records);
 }
 
@@ -275,10 +231,9 @@ std::vector<UndoRecord> LoadRecords(Machine& machine, std::string_view base) {
 // itself, on every way out of the undo.
 class UndoScope {
  public:
-  UndoScope(ApplyContext& context, std::string base, std::string createdFolder)
+  UndoScope(ApplyContext& context, std::string base)
       : context_(context),
         base_(std::move(base)),
-        createdFolder_(std::move(createdFolder)),
         bitness_(context.bitness),
         maximum_(context.state.progressMaximum),
         counter_(context.host.Get(kProgressVariable)) {}
@@ -286,17 +241,16 @@ class UndoScope {
     context_.host.Set(kProgressVariable, counter_, kProgressContext);
     context_.SetBitness(bitness_);
     context_.state.progressMaximum = maximum_;
-    if (createdFolder_.empty()) return;
-    for (const std::string& file : LogFileNames(base_)) (void)context_.machine.DeleteFile(file);
-    (void)context_.machine.RemoveFolder(createdFolder_);
+    if (!createdTop.empty()) DiscardCreatedLog(context_.machine, base_, createdTop);
   }
   UndoScope(const UndoScope&) = delete;
   UndoScope& operator=(const UndoScope&) = delete;
 
+  std::string createdTop;  // the topmost folder the flush had to create
+
  private:
   ApplyContext& context_;
   std::string base_;
-  std::string createdFolder_;
   std::string bitness_;
   std::uint64_t maximum_;
   std::string counter_;
@@ -305,14 +259,16 @@ class UndoScope {
 }  // namespace
 
 int Undo(ApplyContext& context, bool uninstallMode) {
-  Machine& machine = context.machine;
-  const std::string base = LogBase(context.host, machine, context.state);
-  UndoScope scope(context, base, FlushUndoLog(machine, context.state, base));
-  const std::vector<UndoRecord> records = LoadRecords(machine, base);
+  const std::string base = LogBase(context.host, context.machine, context.state);
+  UndoScope scope(context, base);
+  scope.createdTop = FlushUndoLog(context.machine, context.state, base);
+  // Weights are checked as the log is read, before anything is undone.
+  const std::vector<UndoRecord> records = LoadRecords(context, base);
   std::vector<std::uint64_t> weights;
   std::uint64_t total = 0;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    weights.push_back(ParseWeight(records[i], i));
+  for (const UndoRecord& record : records) {
+    const std::int32_t weight = ParseUndoWeight(record.weight);
+    weights.push_back(weight > 0 ? static_cast<std::uint64_t>(weight) : 0);
     total += weights.back();
   }
   context.host.Set(kProgressVariable, "0", kProgressContext);
@@ -322,11 +278,10 @@ int Undo(ApplyContext& context, bool uninstallMode) {
     const UndoRecord& record = records[i];
     context.Log("        <" + record.operation + ">");
     context.SetBitness(record.bitness);
-    const UndoOperation* operation = FindOperation(record.operation);
-    const Items items = ReadItems(operation, record.data);
+    const Items items = UndoDataItems(record.operation, record.data);
     context.Log("        < " + script::ToCommaText(items) + " >");
     UndoOutcome outcome{false, "$IGNORE$"};
-    if (operation && operation->run) outcome = operation->run(context, items);
+    if (const UndoFunction run = FindOperation(record.operation)) outcome = run(context, items);
     if (outcome.aborted) return kOutcomeFailed;
     // A cancel stops an uninstall between records; a rollback goes on to the end.
     if (!context.ReportProgress(outcome.description, weights[i]) && uninstallMode) return kOutcomeFailed;
