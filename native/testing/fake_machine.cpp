@@ -698,6 +698,28 @@ ErrorCode FakeMachine::CreateKey(RegistryRoot root, std::string_view key) {
   return kOk;
 }
 
+std::optional<std::vector<std::string>> FakeMachine::ListValueNames(RegistryRoot root, std::string_view key) {
+  const auto* entry = state_->FindKey(View64(), root, NormalKey(key));
+  if (!entry) return std::nullopt;
+  std::vector<std::string> names;
+  for (const auto& [lower, value] : entry->values) names.push_back(value.first);
+  return names;
+}
+
+std::optional<std::vector<std::string>> FakeMachine::ListSubKeys(RegistryRoot root, std::string_view key) {
+  const std::string normal = NormalKey(key);
+  if (!state_->KeyPresent(View64(), root, normal)) return std::nullopt;
+  const auto& keys = state_->keys[View64()];
+  const std::string prefix = State::KeyId(root, normal) + (normal.empty() ? "" : "\\");
+  std::vector<std::string> names;
+  for (auto it = keys.lower_bound(prefix); it != keys.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+       ++it) {
+    const std::string_view below = std::string_view(it->second.name).substr(normal.empty() ? 0 : normal.size() + 1);
+    if (below.find('\\') == std::string_view::npos) names.emplace_back(below);
+  }
+  return names;
+}
+
 std::optional<std::string> FakeMachine::ReadIni(std::string_view file, std::string_view section,
                                                 std::string_view key) {
   const auto* entry = state_->FindEntry(NormalPath(file));

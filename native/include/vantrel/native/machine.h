@@ -175,6 +175,11 @@ class Machine {
   virtual ErrorCode DeleteTree(RegistryRoot root, std::string_view key) = 0;
   // Creates one key (its parent must exist); used to restore created keys.
   virtual ErrorCode CreateKey(RegistryRoot root, std::string_view key) = 0;
+  // Names of a key's values (the default value as "") and of its direct sub-keys, so that a key
+  // can be kept before it is deleted. nullopt when the key does not exist or the machine cannot
+  // list it; the default lists nothing, and the journal then refuses to delete keys.
+  virtual std::optional<std::vector<std::string>> ListValueNames(RegistryRoot root, std::string_view key);
+  virtual std::optional<std::vector<std::string>> ListSubKeys(RegistryRoot root, std::string_view key);
 
   // ---- INI files (the profile API)
   // nullopt when the key is absent.

@@ -96,6 +96,8 @@ class FakeMachine : public Machine {
   ErrorCode DeleteKey(RegistryRoot root, std::string_view key) override;
   ErrorCode DeleteTree(RegistryRoot root, std::string_view key) override;
   ErrorCode CreateKey(RegistryRoot root, std::string_view key) override;
+  std::optional<std::vector<std::string>> ListValueNames(RegistryRoot root, std::string_view key) override;
+  std::optional<std::vector<std::string>> ListSubKeys(RegistryRoot root, std::string_view key) override;
   std::optional<std::string> ReadIni(std::string_view file, std::string_view section, std::string_view key) override;
   ErrorCode WriteIni(std::string_view file, std::string_view section, std::string_view key,
                      const std::optional<std::string>& value) override;
