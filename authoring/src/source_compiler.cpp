@@ -229,6 +229,8 @@ class Compiler {
         }
       }
       for (const auto& f : g.files) {
+        Check(f.source, f.line, ValueKind::kListLine, "'native-file-table'");
+        Check(f.destination, f.line, ValueKind::kListLine, "'native-file-table'");
         taken.insert(f.source);
         taken.insert(f.destination);
       }

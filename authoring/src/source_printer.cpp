@@ -132,7 +132,9 @@ std::optional<std::size_t> CommandIndex(const CompiledScript& s, std::string_vie
 std::optional<FileBlocks> ExtractFileBlocks(const CompiledScript& s) {
   const Lines& headers = s.commandHeaders;
   const Lines& table = s.nativeFileTable;
-  if (headers.size() % 2 != 0 || table.size() % 2 != 0) return std::nullopt;
+  if (headers.size() % 2 != 0 || table.size() % 2 != 0 || s.commandIds.size() != s.CommandCount()) {
+    return std::nullopt;
+  }
   FileBlocks blocks;
   blocks.files.resize(s.CommandCount());
   blocks.hasList.resize(s.CommandCount(), false);

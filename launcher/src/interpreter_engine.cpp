@@ -1,6 +1,8 @@
 #include "vantrel/launcher/interpreter_engine.h"
 
 #include "vantrel/launcher/message_table.h"
+#include "vantrel/launcher/native_services.h"
+#include "vantrel/native/native_commands.h"
 #include "vantrel/script/diagnostic_log.h"
 #include "vantrel/script/mscriptexec.h"
 #include "vantrel/script/variable_manager.h"
@@ -25,6 +27,7 @@ class InterpreterEngine final : public ScriptEngine {
       script::RunHooks hooks;
       hooks.message = [](std::size_t slot) { return Message(slot); };
       hooks.setLogFile = inputs.switchLog;
+      native::AddNativeHooks(hooks, WindowsNativeServices());
       const script::RunOutcome outcome = script::RunScript(*inputs.script, script::Variables(), host_, commands,
                                                            inputs.environment, std::move(hooks));
       return {outcome.exitCode, outcome.end};
@@ -51,6 +54,7 @@ void RegisterEngineCommands(script::CommandTable& table) {
   script::RegisterWindowsTextCommands(table);
   script::RegisterWindowsFileSearchCommands(table);
   script::RegisterWindowsQueryCommands(table);
+  native::RegisterNativeCommands(table, WindowsNativeServices());
 }
 
 std::unique_ptr<ScriptEngine> MakeInterpreterEngine() { return std::make_unique<InterpreterEngine>(); }

@@ -335,6 +335,8 @@ Content ParseJournal(std::string_view text) {
     } else if (fields[0] == "done" && fields.size() == 2) {
       std::size_t seq = 0;
       if (ReadNumber(fields[1], seq)) content.done.insert(seq);
+    } else if (fields[0] == "journal" && fields.size() >= 3) {
+      content.createdFolders.assign(fields.begin() + 3, fields.end());
     } else if (fields[0] == "commit") {
       content.committed = true;
     }
@@ -351,6 +353,19 @@ ErrorCode RemoveFile(Machine& machine, std::string_view path) {
   }
   const ErrorCode failed = Changing([&] { return machine.DeleteFile(path); });
   return failed && machine.GetFileInfo(path) ? failed : kOk;
+}
+
+void RemoveJournal(Machine& machine, std::string_view journalPath, const Content& content) {
+  (void)RemoveFile(machine, journalPath);
+  std::string folder(journalPath.substr(0, journalPath.find_last_of('\\')));
+  std::vector<std::string> folders{folder};
+  folders.insert(folders.end(), content.createdFolders.begin(), content.createdFolders.end());
+  for (const auto& path : folders) {
+    const auto info = machine.GetFileInfo(path);
+    if (!info || !info->directory) continue;
+    if (!machine.FolderIsEmpty(path)) return;
+    (void)Changing([&] { return machine.RemoveFolder(path); });
+  }
 }
 
 RestoreOutcome RestoreEntries(Machine& machine, std::string_view journalPath, Content& content,

@@ -33,7 +33,7 @@ std::vector<std::vector<std::string>> ParseLines(std::string_view text);
 std::string HexBytes(std::string_view bytes);
 std::string UnhexBytes(std::string_view hex);
 
-// Line kinds: "journal" (run id), "entry" (seq, kind, bitness, fields...), "done" (seq), "commit".
+// Line kinds: "journal" (version, run id, folders made for the journal), "entry" (seq, kind, bitness, fields...), "done" (seq), "commit".
 struct Entry {
   std::size_t seq = 0;
   std::string kind;
@@ -42,6 +42,7 @@ struct Entry {
 };
 
 struct Content {
+  std::vector<std::string> createdFolders;  // made for the journal, deepest first
   std::vector<Entry> entries;  // oldest first
   std::set<std::size_t> done;  // entries already restored
   bool committed = false;
@@ -68,6 +69,9 @@ RestoreOutcome RestoreEntries(Machine& machine, std::string_view journalPath, Co
 std::vector<std::string> KeptOriginals(const std::vector<Entry>& entries);
 // Deletes the kept originals (a file still in use is deleted at the next restart).
 void DeleteKeptOriginals(Machine& machine, const std::vector<Entry>& entries);
+
+// Deletes the journal file, then its folder and the folders made for it when they are empty.
+void RemoveJournal(Machine& machine, std::string_view journalPath, const Content& content);
 
 // Files: deletes path whatever its attributes; a missing file is fine.
 [[nodiscard]] ErrorCode RemoveFile(Machine& machine, std::string_view path);

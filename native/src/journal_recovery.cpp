@@ -47,14 +47,18 @@ RecoveryReport RecoverInterruptedRuns(Machine& machine, std::string_view journal
   // Newest run first: a later run's changes sit on top of an earlier one's.
   std::sort(journals.begin(), journals.end(),
             [](const FoundFile& a, const FoundFile& b) { return NameOf(a.path) > NameOf(b.path); });
+  // A run of this product that is still going did its own recovery when it started, and its
+  // changes may sit on top of the dead runs' ones: while it lives, nothing here is touched.
+  for (const auto& found : journals) {
+    if (!machine.CanOpenExclusively(found.path)) {
+      ++report.liveRunsSkipped;
+      log("Run journal " + NameOf(found.path) + " is in use by a running setup; recovery left for later");
+    }
+  }
+  if (report.liveRunsSkipped != 0) return report;
   for (const auto& found : journals) {
     const std::string& path = found.path;
     const std::string name = NameOf(path);
-    if (!machine.CanOpenExclusively(path)) {
-      ++report.liveRunsSkipped;
-      log("Run journal " + name + " is in use by a running setup; left alone");
-      continue;
-    }
     auto hold = machine.HoldOpen(path);
     const auto text = machine.ReadFile(path);
     if (!text) {
@@ -84,8 +88,9 @@ RecoveryReport RecoverInterruptedRuns(Machine& machine, std::string_view journal
       log("Rolled back the interrupted run " + name + ": " + std::to_string(outcome.restored) + " changes restored");
     }
     hold.reset();
-    (void)journal::RemoveFile(machine, path);
+    journal::RemoveJournal(machine, path, content);
   }
+  // Also when no journal was there: a run killed between making the folder and its first line.
   if (machine.GetFileInfo(folder) && machine.FolderIsEmpty(folder)) {
     (void)journal::Changing([&] { return machine.RemoveFolder(folder); });
   }

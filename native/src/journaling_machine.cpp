@@ -107,8 +107,11 @@ ErrorCode JournalingMachine::OpenJournal() {
   }
   // Held before the first line: a recovery starting now sees a live run, never a dead empty one.
   hold_ = inner_->HoldOpen(journalPath_);
-  const std::string header = journal::FormatLine({"journal", "1", runId_});
-  if (const ErrorCode failed = Changing([&] { return inner_->AppendFile(journalPath_, header); })) return failed;
+  std::vector<std::string> header{"journal", "1", runId_};
+  header.insert(header.end(), missing.begin(), missing.end());
+  content_->createdFolders = missing;
+  const std::string headerLine = journal::FormatLine(header);
+  if (const ErrorCode failed = Changing([&] { return inner_->AppendFile(journalPath_, headerLine); })) return failed;
   open_ = true;
   return kOk;
 }
@@ -126,13 +129,7 @@ ErrorCode JournalingMachine::Journal(std::string_view kind, std::vector<std::str
 
 void JournalingMachine::CloseJournal(bool deleteIt) {
   hold_.reset();
-  if (deleteIt && open_) {
-    (void)journal::RemoveFile(*inner_, journalPath_);
-    const std::string folder = WithoutTrailingSlash(folder_);
-    if (inner_->GetFileInfo(folder) && inner_->FolderIsEmpty(folder)) {
-      (void)Changing([&] { return inner_->RemoveFolder(folder); });
-    }
-  }
+  if (deleteIt && open_) journal::RemoveJournal(*inner_, journalPath_, *content_);
   open_ = false;
   content_ = std::make_unique<journal::Content>();
   asides_.clear();
@@ -158,7 +155,7 @@ void JournalingMachine::Commit() {
       Changing([&] { return inner_->AppendFile(journalPath_, journal::FormatLine({"commit"})); });
   if (marked != kOk) {
     hold_.reset();
-    (void)journal::RemoveFile(*inner_, journalPath_);
+    journal::RemoveJournal(*inner_, journalPath_, *content_);
   }
   journal::DeleteKeptOriginals(*inner_, content_->entries);
   CloseJournal(true);

@@ -6,6 +6,7 @@
 
 #include "native_run.h"
 #include "vantrel/native/change_set.h"
+#include "vantrel/native/undo_log.h"
 #include "vantrel/script/ascii.h"
 #include "vantrel/script/diagnostic_log.h"
 #include "vantrel/script/variable_manager.h"
@@ -50,6 +51,22 @@ void InstallCommand(CommandContext& command, const NativeServices& services) {
   if (RecordOrApply(command, services, deferred)) return;
   if (RollbackEnabled(store)) (void)RequestApply(command.Run(), services, kRequestRollback, command.Index());
   FailInstallCommand(command);
+}
+
+// Writes the pending undo records at the log base, where there is one: without a cache folder and
+// without NATIVE_LOGGING naming a log the base is no full path, and they stay in memory.
+void WriteUndoLog(script::ScriptRun& run, const NativeServices& services) {
+  NativeState& state = RunNativeState(run);
+  if (state.pendingUndo.empty()) return;
+  Machine& machine = detail::PrepareMachine(run, services);
+  const std::unique_ptr<ApplyHost> host = MakeMainThreadApplyHost(run, services);
+  const std::string base = LogBase(*host, machine, state);
+  if (base.find('\\') == std::string::npos) {
+    script::LogLine("      native undo log not written: no cache folder and no NATIVE_LOGGING log for \"" + base +
+                    "\"");
+    return;
+  }
+  (void)FlushUndoLog(machine, state, base);
 }
 
 void ApplyChanges(CommandContext& command, const NativeServices& services) {
@@ -97,10 +114,15 @@ void ApplyChanges(CommandContext& command, const NativeServices& services) {
 
   const bool succeeded = code == kOutcomeDone || code == 2;
   if (uninstall && LoggingNamesALog(store)) {
-    if (succeeded && services.cleanUpForeignLog) services.cleanUpForeignLog(run, state);
+    if (succeeded) {
+      const std::string root = services.cacheRoot ? services.cacheRoot(run) : std::string();
+      (void)CleanUpForeignLog(detail::PrepareMachine(run, services), store.Get("NATIVE_LOGGING"),
+                              store.Get("NATIVE_OLDLOG"), root, [](std::string_view line) { script::LogLine(line); });
+    }
     return;
   }
-  if (succeeded && services.applyCompleted) services.applyCompleted(run, state);
+  // The setup-cache tail is not built yet; of it, the undo records of the install are written out.
+  if (succeeded) WriteUndoLog(run, services);
 }
 
 std::optional<RegistryRoot> DeleteRegistryRoot(std::string_view code) {
@@ -189,12 +211,9 @@ void AddNativeHooks(script::RunHooks& hooks, NativeServices services) {
     }
     if (previous) previous(run);
   };
-  hooks.openNativeLogs = [shared, previous = std::move(hooks.openNativeLogs)](script::ScriptRun& run) {
-    if (shared->nativeLoggingAssigned) {
-      if (shared->makeMachine) detail::PrepareMachine(run, *shared);
-      shared->nativeLoggingAssigned(run, RunNativeState(run));
-    }
-    if (previous) previous(run);
+  hooks.assignNativeLogging = [shared](script::ScriptRun& run, std::string_view before, std::string_view value) {
+    Machine& machine = detail::PrepareMachine(run, *shared);
+    return OnNativeLoggingAssigned(machine, RunNativeState(run), run.Store().Get("PRODUCTCODE"), before, value);
   };
 }
 

@@ -16,6 +16,15 @@ namespace {
 constexpr std::string_view kSourcesMissing = "Original setup sources required to complete operation, sources not found";
 }  // namespace
 
+std::string CacheFolder(script::ScriptRun& run, const NativeServices& services) {
+  std::string root = services.cacheRoot ? services.cacheRoot(run) : std::string();
+  if (root.empty()) return {};
+  if (root.back() != '\\') root += '\\';
+  std::string revision = run.Store().Get("REVISIONCODE");
+  if (revision.empty()) revision = run.Identity().revisionCode;
+  return root + revision + '\\';
+}
+
 NativeRun::~NativeRun() {
   // The run is over: what it changed stays, and the kept originals go.
   try {
@@ -40,7 +49,7 @@ NativeRun& RunExtension(script::ScriptRun& run) {
 
 Machine& PrepareMachine(script::ScriptRun& run, const NativeServices& services) {
   NativeState& state = *RunExtension(run).state;
-  if (state.cacheFolder.empty() && services.cacheFolder) state.cacheFolder = services.cacheFolder(run);
+  state.cacheFolder = CacheFolder(run, services);
   if (state.machine) return *state.machine;
   if (!services.makeMachine) throw script::ScriptError("the native engine has no machine to work on");
   std::shared_ptr<Machine> machine = services.makeMachine();

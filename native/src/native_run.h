@@ -3,6 +3,7 @@
 // machine set-up, and the source check of the file-bearing commands.
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "vantrel/native/native_commands.h"
@@ -23,6 +24,8 @@ struct NativeRun {
 };
 
 NativeRun& RunExtension(script::ScriptRun& run);
+// The product's cache folder (trailing backslash) from the cache root; empty without a root.
+std::string CacheFolder(script::ScriptRun& run, const NativeServices& services);
 // The machine (and journal) of the run, made on first need.
 Machine& PrepareMachine(script::ScriptRun& run, const NativeServices& services);
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <vector>
 
+#include "vantrel/platform/unique_resource.h"
+
 namespace vantrel::native::win {
 
 namespace {
@@ -81,13 +83,14 @@ class DialogTemplate {
 constexpr WORD kButtonClass = 0x0080;
 constexpr WORD kStaticClass = 0x0082;
 
+// The size the control's font gives text (measured on the screen, which the box is drawn on).
 SIZE TextExtent(HWND control, const std::string& text, int maxWidth, UINT flags) {
-  HDC dc = ::GetDC(control);
-  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageA(control, WM_GETFONT, 0, 0)));
+  platform::UniqueScreenDc dc(::GetDC(nullptr));
+  if (!dc) return SIZE{maxWidth, 0};
+  HGDIOBJ old = ::SelectObject(dc.get(), reinterpret_cast<HGDIOBJ>(::SendMessageA(control, WM_GETFONT, 0, 0)));
   RECT r{0, 0, maxWidth, 0};
-  ::DrawTextA(dc, text.empty() ? " " : text.c_str(), -1, &r, flags | DT_CALCRECT);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(control, dc);
+  ::DrawTextA(dc.get(), text.empty() ? " " : text.c_str(), -1, &r, flags | DT_CALCRECT);
+  ::SelectObject(dc.get(), old);
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
@@ -172,7 +175,14 @@ void Layout(HWND box, const BoxRequest& request) {
 INT_PTR CALLBACK BoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
-      Layout(box, *reinterpret_cast<const BoxRequest*>(lParam));
+      // Nothing may leave a dialog procedure by exception: a box that cannot be laid out answers
+      // Cancel.
+      try {
+        Layout(box, *reinterpret_cast<const BoxRequest*>(lParam));
+      } catch (...) {
+        ::EndDialog(box, kBoxCancelId);
+        return TRUE;
+      }
       ::SetFocus(::GetDlgItem(box, kBoxYesId));
       return FALSE;  // the focus is set
     case WM_COMMAND: {

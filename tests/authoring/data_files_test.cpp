@@ -144,7 +144,9 @@ TEST_F(DataFilesTest, FaultsInFileListsNameTheLine) {
       {"\nfile: bin\\app.exe -> newheader\n", "would read as the start of a file group"},
       {"file: bin\\notes.txt -> x\nfolder: bin -> X\n", "which the line 15 already installs"},
       {"command: Set Variable\nfile: bin\\app.exe\n", "a file list belongs to an 'Install Files' command"},
+      {"\nfile: $\n", "would end the list 'native-file-table'"},
   };
+  WriteFile(Data() / "$", "a file named like the end of a list");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines);
     WriteFile(Project() / "product.vsc", "title: Faults\n" + InstallFiles() + c.lines);

@@ -156,6 +156,22 @@ TEST_F(Contract, SetVariableSideEffects) {
   EXPECT_EQ(nativeLogOpens, 1);
 }
 
+// The native logs see each change of NATIVE_LOGGING before it is made, and may put the empty text
+// in place of a log they cannot open.
+TEST_F(Contract, NativeLoggingChangesPassTheNativeLogsFirst) {
+  std::vector<std::string> calls;
+  hooks.assignNativeLogging = [&](ScriptRun&, std::string_view before, std::string_view value) {
+    calls.push_back(std::string(before) + ">" + std::string(value));
+    return value == "C:\\bad\\x" ? std::string() : std::string(value);
+  };
+  std::vector<std::string> seen;
+  commands.Register("Probe", [&](CommandContext& c) { seen.push_back(c.Store().Get("NATIVE_LOGGING")); });
+  Run({"Set Variable|NATIVE_LOGGING|C:\\logs\\x", "Set Variable|NATIVE_LOGGING|C:\\logs\\x", "Probe",
+       "Set Variable|NATIVE_LOGGING|C:\\bad\\x", "Probe", "Set Variable|native_logging|FALSE", "Probe"});
+  EXPECT_EQ(calls, (std::vector<std::string>{">C:\\logs\\x", "C:\\logs\\x>C:\\bad\\x", ">FALSE"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"C:\\logs\\x", "", "FALSE"}));
+}
+
 TEST_F(Contract, TerminateWithExitCodeRejectsTextThatIsNoNumber) {
   environment.silent = true;
   const RunOutcome outcome = Run({"Terminate with Exit Code|soon"});

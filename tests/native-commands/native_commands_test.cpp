@@ -83,9 +83,11 @@ TEST_P(ApplyChangesResult, MapsTheOutcome) {
   const ResultCase& c = GetParam();
   store.Set("DELAYUNTIL_APPLYCHANGES", "TRUE");
   store.Set("LASTERROR", "before");
-  int completed = 0;
-  services.applyCompleted = [&](script::ScriptRun&, NativeState&) { ++completed; };
+  store.Set("PRODUCTCODE", "{P}");
+  store.Set("REVISIONCODE", "{R}");
+  services.cacheRoot = [](script::ScriptRun&) { return std::string("C:\\cache"); };
   onApply = [&](ApplyHost&, NativeState& state, const ApplyRequest&) {
+    state.pendingUndo.push_back({"Create Folder", "C:\\A", "1024", "Win32"});
     state.lastError = c.lastError;
     state.restartRequired = c.restartRequired;
     return c.outcome;
@@ -94,7 +96,10 @@ TEST_P(ApplyChangesResult, MapsTheOutcome) {
   EXPECT_EQ(store.Get("RESULT"), c.result);
   EXPECT_EQ(store.Get("LASTERROR"), c.expectedLastError.value_or("before"));
   EXPECT_EQ(store.TryGet("REBOOTCOMPUTER"), c.reboot ? std::optional<std::string>("TRUE") : std::nullopt);
-  EXPECT_EQ(completed, c.outcome == kOutcomeDone ? 1 : 0);
+  // A finished install writes its undo records out at the log base in the cache folder.
+  const bool written = machine->FindFile("C:\\cache\\{R}\\{P}.native.elements.log") != nullptr;
+  EXPECT_EQ(written, c.outcome == kOutcomeDone);
+  EXPECT_EQ(State().pendingUndo.empty(), c.outcome == kOutcomeDone);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,16 +126,21 @@ TEST_F(Commands, BothFlagsUninstallFirstAndReportTheInstall) {
 TEST_F(Commands, UninstallThroughAForeignLogCleansItUpOnlyOnSuccess) {
   for (const int outcome : {kOutcomeDone, kOutcomeFailed}) {
     seen.clear();
-    store.Set("NATIVE_LOGGING", "C:\\old\\{P}");
-    int cleanUps = 0;
-    int completed = 0;
-    services.cleanUpForeignLog = [&](script::ScriptRun&, NativeState&) { ++cleanUps; };
-    services.applyCompleted = [&](script::ScriptRun&, NativeState&) { ++completed; };
-    onApply = [&](ApplyHost&, NativeState&, const ApplyRequest&) { return outcome; };
+    const std::string oldLog = "C:\\cache\\{OLD}\\{P}";
+    for (const char* kind : {"elements", "data", "weight", "bitness"}) {
+      machine->AddFile(oldLog + ".native." + kind + ".log", "");
+    }
+    store.Set("NATIVE_LOGGING", oldLog);
+    store.Set("NATIVE_OLDLOG", oldLog);
+    services.cacheRoot = [](script::ScriptRun&) { return std::string("C:\\cache\\"); };
+    onApply = [&](ApplyHost&, NativeState& state, const ApplyRequest&) {
+      state.pendingUndo.push_back({"Create Folder", "C:\\A", "1024", "Win32"});
+      return outcome;
+    };
     Start({"Apply Changes||R|FALSE|TRUE"}).StepAll();
     EXPECT_EQ(SeenOperations(), std::vector<std::string>{"UNINSTALL"});
-    EXPECT_EQ(cleanUps, outcome == kOutcomeDone ? 1 : 0) << outcome;
-    EXPECT_EQ(completed, 0) << "the command ends after the clean-up";
+    EXPECT_EQ(machine->FindFile(oldLog + ".native.data.log") == nullptr, outcome == kOutcomeDone) << outcome;
+    EXPECT_EQ(State().pendingUndo.size(), 1u) << "the command ends after the clean-up";
   }
 }
 
@@ -426,13 +436,13 @@ TEST_F(Commands, Set64BitModeLastTrueFlagWins) {
   }
 }
 
-TEST_F(Commands, NativeLoggingHookGetsTheRunsState) {
-  NativeState* seenState = nullptr;
-  services.nativeLoggingAssigned = [&](script::ScriptRun&, NativeState& state) { seenState = &state; };
+TEST_F(Commands, NativeLoggingOpensItsLogOnTheRunsMachine) {
+  machine->AddFolder("C:\\logs");
   Start({"Create Folder|C:\\A"});
-  run->Run().Hooks().openNativeLogs(run->Run());
-  EXPECT_EQ(seenState, &State());
-  EXPECT_EQ(State().machine, machine);
+  const auto& assign = run->Run().Hooks().assignNativeLogging;
+  EXPECT_EQ(assign(run->Run(), "", "C:\\logs\\demo"), "C:\\logs\\demo");
+  EXPECT_NE(machine->FindFile("C:\\logs\\demo.native.elements.log"), nullptr);
+  EXPECT_EQ(assign(run->Run(), "C:\\logs\\demo", "C:\\missing\\demo"), "") << "a log that cannot be opened";
 }
 
 }  // namespace

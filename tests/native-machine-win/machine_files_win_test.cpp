@@ -143,26 +143,46 @@ TEST_F(MachineFiles, AttributesTimesAndDeletion) {
   EXPECT_EQ(machine->DeleteFile(path), kErrorFileNotFound);
 }
 
-// What someone else's exclusive handle (share 0) allows. Measured under Wine: opens and deletes
-// fail with a sharing violation, and so does a rename.
-TEST_F(MachineFiles, FileHeldOpenWithoutSharingCanBeNeitherOpenedNorDeletedNorRenamed) {
-  const std::string path = Make("held.txt", "held");
+// What another holder's handle allows, by the sharing it grants. Measured under Wine: without
+// sharing, opens, deletes and renames all fail with a sharing violation; a holder that shares
+// deletion (as a running program's image does) still blocks exclusive opens but lets the file be
+// renamed aside, which is what moving a locked target out of the way relies on.
+TEST_F(MachineFiles, FilesHeldOpenByOthers) {
   const std::string free = Make("free.txt", "free");
   EXPECT_TRUE(machine->CanOpenExclusively(free));
   EXPECT_FALSE(machine->CanOpenExclusively(root + "missing.txt"));
-  {
-    platform::UniqueFile holder(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(holder);
-    EXPECT_FALSE(machine->CanOpenExclusively(path));
-    EXPECT_FALSE(machine->ReadFile(path));
-    EXPECT_EQ(machine->DeleteFile(path), kErrorSharingViolation);
-    EXPECT_EQ(machine->MoveFile(path, root + "held.txt.0", false), kErrorSharingViolation);
-    EXPECT_EQ(machine->CopyFile(free, path, {}), kErrorSharingViolation);
-    EXPECT_TRUE(machine->GetFileInfo(path)) << "its size and attributes can still be read";
+  const struct Case {
+    const char* name;
+    DWORD share;
+    ErrorCode rename;
+    ErrorCode overwrite;
+  } cases[] = {
+      {"no sharing", 0, kErrorSharingViolation, kErrorSharingViolation},
+      {"shares deletion", FILE_SHARE_DELETE, kOk, kErrorSharingViolation},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Make(std::string(c.name) + ".txt", "held");
+    const std::string aside = path + ".0";
+    {
+      platform::UniqueFile holder(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, c.share, nullptr,
+                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(holder);
+      EXPECT_FALSE(machine->CanOpenExclusively(path));
+      EXPECT_FALSE(machine->ReadFile(path));
+      EXPECT_TRUE(machine->GetFileInfo(path)) << "its size and attributes can still be read";
+      EXPECT_EQ(machine->CopyFile(free, path, {}), c.overwrite);
+      EXPECT_EQ(machine->MoveFile(path, aside, false), c.rename);
+    }
+    const std::string now = c.rename == kOk ? aside : path;
+    EXPECT_EQ(Read(now), "held");
+    EXPECT_TRUE(machine->CanOpenExclusively(now)) << "once the holder is gone";
+    EXPECT_TRUE(Exists(now)) << "checking closes the handle without deleting";
   }
-  EXPECT_TRUE(machine->CanOpenExclusively(path));
-  EXPECT_TRUE(Exists(path)) << "checking closes the handle without deleting";
+  const std::string held = Make("delete.txt", "held");
+  platform::UniqueFile holder(::CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  EXPECT_EQ(machine->DeleteFile(held), kErrorSharingViolation);
 }
 
 TEST_F(MachineFiles, FoldersAndListings) {

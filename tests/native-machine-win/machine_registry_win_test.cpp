@@ -79,6 +79,7 @@ TEST_F(MachineRegistry, EveryTypeRoundTripsByteForByte) {
       {"Large", {regtype::kBinary, large}},
       {"Untyped", {regtype::kNone, "\x01\x02"s}},
       {"Long Text", {regtype::kString, std::string(20000, 'x') + "\0"s}},
+      {"Code Page", {regtype::kString, "Gr\xfc\xdf \xe9t\xe9\0"s}},  // through UTF-16 and back
   };
   for (const char* view : {"Win32", "x64"}) {
     machine->SetBitness(view);

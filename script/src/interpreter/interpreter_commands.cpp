@@ -39,7 +39,7 @@ std::string_view ExpandedView(const CommandContext& command, std::size_t k, std:
 void SetVariable(CommandContext& command) {
   ScriptRun& run = command.Run();
   TVariableManager& store = command.Store();
-  const std::string value = command.Translated(2, 1);
+  std::string value = command.Translated(2, 1);
 
   std::string_view target = command.Raw(1);
   bool persist = false;
@@ -54,6 +54,9 @@ void SetVariable(CommandContext& command) {
   // Only a change of NATIVE_LOGGING needs the value before.
   const bool nativeLogging = name.size() == 14 && IEquals(name, "NATIVE_LOGGING");
   const std::optional<std::string> before = nativeLogging ? store.TryGet(name) : std::nullopt;
+  if (nativeLogging && value != before.value_or("") && run.Hooks().assignNativeLogging) {
+    value = run.Hooks().assignNativeLogging(run, before.value_or(""), value);
+  }
   AssignResult(command, name, value);
 
   // Names with side effects, told apart by length first: most assignments have none.

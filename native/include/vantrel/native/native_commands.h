@@ -34,7 +34,6 @@ struct JournaledMachine {
 using ApplyFunction = std::function<int(ApplyHost&, NativeState&, Machine&, const ApplyRequest&)>;
 using BoxFunction =
     std::function<BoxAnswer(std::intptr_t owner, BoxKind kind, std::string_view text, std::string_view caption)>;
-using RunStateFunction = std::function<void(script::ScriptRun&, NativeState&)>;
 
 struct NativeServices {
   // The machine of the run, made once per run on first need. Required for native mode.
@@ -43,24 +42,19 @@ struct NativeServices {
   std::function<JournaledMachine(std::shared_ptr<Machine> machine, script::ScriptRun& run)> makeJournal;
   // The five-button box, called on the main thread; empty: every question answers Cancel.
   BoxFunction showBox;
-  // The apply thread's body (native::RunApply). Required for native mode.
-  ApplyFunction runApply;
-  // The product's cache folder (trailing backslash); empty function: no cache folder yet.
-  std::function<std::string(script::ScriptRun&)> cacheFolder;
-  // NATIVE_LOGGING was assigned a new value other than "FALSE" (the openNativeLogs hook).
-  RunStateFunction nativeLoggingAssigned;
-  // "Apply Changes" ended with COMPLETE or REBOOT after an install or an uninstall that is not
-  // one through NATIVE_LOGGING: the setup-cache tail, which writes the undo log at the log base.
-  RunStateFunction applyCompleted;
-  // The foreign-log clean-up after an uninstall through NATIVE_LOGGING ended with COMPLETE or REBOOT.
-  RunStateFunction cleanUpForeignLog;
+  // The apply thread's body; tests put a stub here.
+  ApplyFunction runApply = RunApply;
+  // The cache root (trailing backslash): the product's cache folder is the root + REVISIONCODE + "\",
+  // the default log base lies in it and the foreign-log clean-up stays inside it. Empty function
+  // or text: no cache yet, and the undo log is written only where NATIVE_LOGGING names one.
+  std::function<std::string(script::ScriptRun&)> cacheRoot;
 };
 
 // Registers the install commands, "Advertised Shortcut", "Advertised File Type", "Apply Changes",
 // "Delete Registry" and "Set 64 Bit Mode".
 void RegisterNativeCommands(script::CommandTable& table, NativeServices services);
 // Fills the rollback hook (a failure path requests "ROLLBACK" when native mode and rollback are
-// both on) and the openNativeLogs hook.
+// both on) and the assignNativeLogging hook (the undo log follows NATIVE_LOGGING).
 void AddNativeHooks(script::RunHooks& hooks, NativeServices services);
 
 // The run's native state, created on first use (its machine is made before the first apply).

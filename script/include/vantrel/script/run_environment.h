@@ -64,6 +64,10 @@ struct RunHooks {
   // Set Variable side effects.
   std::function<void(ScriptRun&)> refreshProgress;   // PROGRESS or PROGRESSTEXT set by the script
   std::function<void(ScriptRun&)> openNativeLogs;    // NATIVE_LOGGING set to something but "FALSE"
+  // NATIVE_LOGGING is about to change from before to value: returns the value to assign (the
+  // native logs put the empty text in place of a log they cannot open). Called before the
+  // assignment, and before openNativeLogs.
+  std::function<std::string(ScriptRun&, std::string_view before, std::string_view value)> assignNativeLogging;
 
   // Rolls the installation back before an aborted run ends.
   std::function<void(ScriptRun&)> rollback;

@@ -1,0 +1,58 @@
+#include "vantrel/launcher/native_services.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <memory>
+#include <string>
+
+#include "vantrel/native/journal.h"
+#include "vantrel/native/win/five_button_box.h"
+#include "vantrel/native/win/windows_machine.h"
+#include "vantrel/script/variable_manager.h"
+
+namespace vantrel::launcher {
+
+namespace {
+
+// A special folder with a trailing backslash; empty when the system has none.
+std::string SpecialFolder(int csidl) {
+  char path[MAX_PATH] = {};
+  if (FAILED(::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+  std::string folder = path;
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+// OVERRIDECACHE, else the common application data folder for a per-machine installation and the
+// local one for a per-user installation. The registered cache of an installed product comes with
+// the setup cache.
+std::string CacheRoot(script::ScriptRun& run) {
+  const std::string override = run.Store().Get("OVERRIDECACHE");
+  if (!override.empty()) return override;
+  const bool perMachine = script::IsTrue(run.Store().Get("ALLUSERS"));
+  std::string root = SpecialFolder(perMachine ? CSIDL_COMMON_APPDATA : CSIDL_LOCAL_APPDATA);
+  if (root.empty()) root = SpecialFolder(CSIDL_APPDATA);
+  return root;
+}
+
+}  // namespace
+
+native::NativeServices WindowsNativeServices() {
+  native::NativeServices services;
+  services.makeMachine = [] { return native::win::MakeWindowsMachine(); };
+  services.makeJournal = [](std::shared_ptr<native::Machine> machine, script::ScriptRun& run) {
+    const std::string commonAppData = SpecialFolder(CSIDL_COMMON_APPDATA);
+    if (commonAppData.empty()) return native::JournaledMachine{std::move(machine), nullptr};
+    auto journaled = native::MakeRunJournal(
+        machine, native::JournalFolderFor(run.Store().Get("PRODUCTCODE"), commonAppData));
+    return native::JournaledMachine{journaled, journaled};
+  };
+  services.showBox = [](std::intptr_t owner, native::BoxKind kind, std::string_view text, std::string_view caption) {
+    return native::win::ShowFiveButtonBox(owner, kind, text, caption);
+  };
+  services.cacheRoot = CacheRoot;
+  return services;
+}
+
+}  // namespace vantrel::launcher
