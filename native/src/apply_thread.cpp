@@ -1,5 +1,6 @@
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "vantrel/native/apply_operations.h"
 #include "vantrel/script/ascii.h"
@@ -75,17 +76,23 @@ int DelayedInstall(ApplyContext& context) {
 }
 
 // Rollback of this run through its journal: the bar runs back from full to empty, one step per
-// restored change. A change that could not be restored makes the rollback partial, which is
-// never reported as success.
+// restored change. A journal that cannot tell how many changes it holds leaves the bar where the
+// install stopped and shows only the texts. A change that could not be restored makes the
+// rollback partial, which is never reported as success.
 int JournalRollBack(ApplyContext& context) {
   SavedProgress saved(context, true);
   const std::uint64_t steps = context.state.journal->PendingChanges();
-  context.state.progressMaximum = steps;
-  context.host.Set(kProgressVariable, "0", kProgressContext);
+  const bool countDown = steps > 0;
+  if (countDown) {
+    context.state.progressMaximum = steps;
+    context.host.Set(kProgressVariable, "0", kProgressContext);
+  }
   const bool restored = context.state.journal->RollBack([&](std::string_view description) {
     context.Log("        < " + std::string(description) + " >");
+    const bool backwards = std::exchange(context.rollback, countDown);
     // A cancel does not stop a rollback: only the bar moves.
-    (void)context.ReportProgress(description, steps > 0 ? 1 : 0);
+    (void)context.ReportProgress(description, countDown ? 1 : 0);
+    context.rollback = backwards;
   });
   // This run's undo records describe changes that are gone now; writing them out later would
   // make an uninstall remove what the rollback put back.

@@ -99,7 +99,8 @@ class ScriptedJournal : public RunJournal {
     return restores;
   }
   void Commit() override {}
-  std::uint64_t PendingChanges() const override { return steps.size(); }
+  std::uint64_t PendingChanges() const override { return counted ? steps.size() : 0; }
+  bool counted = true;
 };
 
 class Rollback : public ApplyFixture {
@@ -133,6 +134,16 @@ TEST_F(Rollback, RestoresThroughTheJournalWithTheBarRunningBackAndDropsThisRunsU
   EXPECT_TRUE(state.pendingUndo.empty());
   EXPECT_EQ(host.variables["NATIVE_PROGRESS"], "5000");
   EXPECT_EQ(state.progressMaximum, 9000u);
+}
+
+TEST_F(Rollback, AJournalThatCannotCountItsChangesLeavesTheBarWhereTheInstallStopped) {
+  journal->counted = false;
+  EXPECT_EQ(Request("ROLLBACK"), kOutcomeDone);
+  ASSERT_EQ(host.published.size(), 3u);
+  for (const auto& progress : host.published) {
+    EXPECT_EQ(progress.maximum, 9000);
+    EXPECT_EQ(progress.position, 5000);
+  }
 }
 
 TEST_F(Rollback, APartialRollbackIsLoggedAndNeverReportedAsSuccess) {

@@ -220,5 +220,30 @@ TEST_F(UndoLog, FilesAreDeletedAndOperationsNotUndoneYetArePassedOver) {
   EXPECT_EQ(std::count(host.lines.begin(), host.lines.end(), "        </Delete Service>"), 1);
 }
 
+TEST_F(UndoLog, AFileInUseIsMovedAsideOrDeletedAtTheRestartWithoutAQuestion) {
+  machine.AddFile("C:\\App\\movable.dll", "bytes");
+  machine.FindFile("C:\\App\\movable.dll")->locked = true;
+  machine.AddFile("C:\\App\\pinned.dll", "bytes");
+  machine.FindFile("C:\\App\\pinned.dll")->locked = true;
+  machine.FindFile("C:\\App\\pinned.dll")->lockedAgainstMove = true;
+  AddRecord("Delete File", {"C:\\App\\movable.dll"});
+  EXPECT_EQ(Request("UNINSTALL"), kOutcomeDone);
+  EXPECT_EQ(machine.FindFile("C:\\App\\movable.dll"), nullptr);
+  EXPECT_NE(machine.FindFile("C:\\App\\movable.dll.0"), nullptr);
+  EXPECT_FALSE(state.restartRequired);
+
+  for (const std::string& file : LogFileNames("C:\\Cache\\Rev1\\{PRODUCT}")) {
+    ASSERT_EQ(machine.DeleteFile(file), kOk);  // a fresh log for the second uninstall
+  }
+  AddRecord("Delete File", {"C:\\App\\pinned.dll"});
+  EXPECT_EQ(Request("UNINSTALL"), kOutcomeDone);
+  EXPECT_NE(machine.FindFile("C:\\App\\pinned.dll"), nullptr);
+  EXPECT_TRUE(state.restartRequired);
+  EXPECT_NE(std::find(machine.restartSchedule.begin(), machine.restartSchedule.end(),
+                      std::pair<std::string, std::string>{"C:\\App\\pinned.dll", ""}),
+            machine.restartSchedule.end());
+  EXPECT_TRUE(host.questions.empty());
+}
+
 }  // namespace
 }  // namespace vantrel::native
