@@ -194,6 +194,11 @@ Step RestoreOne(Machine& machine, const Entry& e) {
   const auto& f = e.fields;
   auto field = [&](std::size_t i) -> const std::string& { return f.at(i); };
   if (e.kind == "created") return {RemoveFile(machine, field(0)), "remove created file " + field(0)};
+  if (e.kind == "copied") {
+    ErrorCode result = RemoveFile(machine, field(0));
+    if (!result) result = field(2).empty() ? RemoveFile(machine, field(1)) : PutBackKept(machine, field(1), field(2));
+    return {result, (field(2).empty() ? "remove copied file " : "put back the file replaced by a copy: ") + field(1)};
+  }
   if (e.kind == "kept") return {PutBackKept(machine, field(0), field(1)), "put back kept original of " + field(0)};
   if (e.kind == "moved") return {MoveBack(machine, field(0), field(1)), "move back " + field(1) + " to " + field(0)};
   if (e.kind == "case") {
@@ -398,6 +403,7 @@ std::vector<std::string> KeptOriginals(const std::vector<Entry>& entries) {
   std::vector<std::string> kept;
   for (const auto& entry : entries) {
     if (entry.kind == "kept" && entry.fields.size() >= 2) kept.push_back(entry.fields[1]);
+    if (entry.kind == "copied" && entry.fields.size() >= 3 && !entry.fields[2].empty()) kept.push_back(entry.fields[2]);
     if (entry.kind == "relocated" && entry.fields.size() >= 2) {
       for (auto& place : kept) {
         if (place == entry.fields[0]) place = entry.fields[1];

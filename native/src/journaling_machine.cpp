@@ -304,19 +304,29 @@ ErrorCode JournalingMachine::CopyFile(std::string_view source, std::string_view 
   const std::string targetPath(target);
   if (!inner_->GetFileInfo(source)) return Changing([&] { return inner_->CopyFile(source, target, progress); });
   if (const ErrorCode blocked = ReplaceBlocked(targetPath)) return blocked;
-  // The copy lands under a temporary name and replaces the target only when it is whole.
+  // The copy lands under a temporary name and replaces the target only when it is whole. One
+  // entry covers the three steps (copy, keep the old target aside, move the copy in): each is
+  // flushed to disk, and a copy per file is what installs are made of.
   const std::string temporary = NameBeside(targetPath, ".tmp");
-  if (const ErrorCode failed = Journal("created", {temporary})) return failed;
+  const bool replacing = inner_->GetFileInfo(targetPath).has_value();
+  const std::string aside = replacing ? NameBeside(targetPath, "") : std::string();
+  if (const ErrorCode failed = Journal("copied", {temporary, targetPath, aside})) return failed;
   if (const ErrorCode failed = Changing([&] { return inner_->CopyFile(source, temporary, progress); })) {
     (void)journal::RemoveFile(*inner_, temporary);
     return failed;
   }
-  const bool replacing = inner_->GetFileInfo(targetPath).has_value();
-  ErrorCode failed = replacing ? KeepAside(targetPath) : Journal("created", {targetPath});
-  if (!failed) failed = Changing([&] { return inner_->MoveFile(temporary, targetPath, false); });
-  if (failed) {
+  if (replacing) {
+    if (const ErrorCode failed = Changing([&] { return inner_->MoveFile(targetPath, aside, false); })) {
+      (void)journal::RemoveFile(*inner_, temporary);
+      return failed;
+    }
+    asides_[Lower(aside)] = aside;
+  }
+  if (const ErrorCode failed = Changing([&] { return inner_->MoveFile(temporary, targetPath, false); })) {
     (void)journal::RemoveFile(*inner_, temporary);
-    if (replacing) PutBackAside(targetPath);
+    if (replacing && Changing([&] { return inner_->MoveFile(aside, targetPath, false); }) == kOk) {
+      asides_.erase(Lower(aside));
+    }
     return failed;
   }
   Touched(targetPath);

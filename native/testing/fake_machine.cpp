@@ -759,7 +759,10 @@ ErrorCode FakeMachine::WriteIni(std::string_view file, std::string_view section,
   }
   if (sectionAt == lines.size()) {
     if (!value) return kOk;
-    lines.push_back("[" + Trim(section) + "]");
+    std::string header(1, '[');  // appended, not "[" + ...: GCC 12 warns falsely on that (-Wrestrict)
+    header += Trim(section);
+    header += ']';
+    lines.push_back(std::move(header));
     lines.push_back(newLine);
   } else {
     std::size_t end = sectionAt + 1;
