@@ -243,10 +243,13 @@ ErrorCode WindowsMachine::RemoveFolder(std::string_view folder) {
 }
 
 ErrorCode WindowsMachine::WriteFile(std::string_view path, std::string_view bytes) {
-  UniqueFile file(::CreateFileA(std::string(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+  // Opened rather than created over: Windows refuses CREATE_ALWAYS on a hidden or system file,
+  // and a file put back as it was keeps its attributes this way.
+  UniqueFile file(::CreateFileA(std::string(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return LastErrorCode();
-  return WriteAll(file.get(), bytes);
+  if (const ErrorCode written = WriteAll(file.get(), bytes); written != kOk) return written;
+  return ::SetEndOfFile(file.get()) ? kOk : LastErrorCode();
 }
 
 ErrorCode WindowsMachine::AppendFile(std::string_view path, std::string_view bytes) {

@@ -228,6 +228,12 @@ TEST_F(MachineFiles, WholeFileWritesAppendsAndCuts) {
   EXPECT_EQ(Read(path), "new");
   ASSERT_EQ(machine->WriteFile(path, ""), kOk);
   EXPECT_EQ(Read(path), "");
+  // A hidden or system file (an INI file, say) is rewritten in place and keeps its attributes.
+  constexpr std::uint32_t kHiddenSystem = attribute::kHidden | attribute::kSystem;
+  ASSERT_EQ(machine->SetAttributes(path, kHiddenSystem), kOk);
+  ASSERT_EQ(machine->WriteFile(path, "hidden"), kOk);
+  EXPECT_EQ(Read(path), "hidden");
+  EXPECT_EQ(machine->GetFileInfo(path)->attributes & kHiddenSystem, kHiddenSystem);
   EXPECT_EQ(machine->TruncateFile(root + "missing.bin", 0), kErrorFileNotFound);
   EXPECT_EQ(machine->WriteFile(root + "no\\such\\folder.bin", "x"), kErrorPathNotFound);
   EXPECT_EQ(machine->AppendFile(root + "no\\such\\folder.bin", "x"), kErrorPathNotFound);
