@@ -12,12 +12,13 @@ namespace vantrel::e2e::native {
 
 namespace {
 
-// Values with blanks at either end, control characters or a leading quote are quoted in the
-// source format.
-std::string Quote(const std::string& value) {
-  bool plain = value.front() != '"' && value.front() != ' ' && value.back() != ' ';
+// A value line: "| " and the raw text, or for a value with blanks at either end or control
+// characters, the quoted value alone on its line.
+std::string Line(const std::string& value) {
+  if (value.empty()) return "|\n";
+  bool plain = value.front() != ' ' && value.back() != ' ';
   for (unsigned char c : value) plain = plain && c >= 0x20;
-  if (plain) return value;
+  if (plain) return "| " + value + "\n";
   std::string out = "\"";
   for (unsigned char c : value) {
     if (c == '\\' || c == '"') {
@@ -31,10 +32,8 @@ std::string Quote(const std::string& value) {
       out += static_cast<char>(c);
     }
   }
-  return out + "\"";
+  return out + "\"\n";
 }
-
-std::string Line(const std::string& value) { return value.empty() ? "|\n" : "| " + Quote(value) + "\n"; }
 
 }  // namespace
 
@@ -156,10 +155,13 @@ RunResult RunSilent(const fs::path& setup, const std::vector<std::string>& extra
   options.timeLimit = std::chrono::seconds(120);
   const RunResult run = RunProgram(setup, arguments, options);
   EXPECT_FALSE(run.timedOut) << setup << " did not end";
-  if (log != nullptr) {
-    auto lines = ReadDiagnosticLog(logFile);
-    *log = lines ? std::move(*lines) : std::vector<std::string>{};
+  auto lines = ReadDiagnosticLog(logFile);
+  // VANTREL_E2E_SHOW_LOG=1 prints every run's diagnostic log, for finding out why a test fails.
+  char show[8] = {};
+  if (::GetEnvironmentVariableA("VANTREL_E2E_SHOW_LOG", show, sizeof show) > 0 && lines) {
+    for (const auto& line : *lines) std::printf("  | %s\n", line.c_str());
   }
+  if (log != nullptr) *log = lines ? std::move(*lines) : std::vector<std::string>{};
   return run;
 }
 

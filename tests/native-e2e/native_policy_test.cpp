@@ -124,13 +124,14 @@ TEST(ErrorPolicy, IgnoreSkipsTheFileAndGoesOn) {
 }
 
 // ABORT stops the deferred apply at the failing file: CANCEL, nothing after it is installed, and
-// without ABORTONERROR nothing is rolled back.
+// with ABORTONERROR off nothing is rolled back.
 TEST(ErrorPolicy, AbortStopsTheApplyAsCancel) {
   ScratchFolder scratch("error-abort");
   const std::string app = scratch.Text() + "app";
   Product product("Error Abort");
   product.Native(true, "");
   product.Set("NATIVE_ERROR", "ABORT");
+  product.Set("ABORTONERROR", "FALSE");
   product.InstallFiles(app, {{"e\\first.txt", "", "1"}, {"e\\missing.txt", "", "", true}, {"e\\after.txt", "", "3"}});
   product.ApplyChanges(true, false);
   product.ExitWithResult();
