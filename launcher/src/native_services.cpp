@@ -1,8 +1,5 @@
 #include "vantrel/launcher/native_services.h"
 
-#include <windows.h>
-#include <shlobj.h>
-
 #include <memory>
 #include <string>
 
@@ -10,6 +7,13 @@
 #include "vantrel/native/win/five_button_box.h"
 #include "vantrel/native/win/windows_machine.h"
 #include "vantrel/script/variable_manager.h"
+
+// Last: the A/W macros of <windows.h> (CopyFile, DeleteFile, ...) would rename the Machine members
+// of the headers above.
+// clang-format off
+#include <windows.h>
+#include <shlobj.h>
+// clang-format on
 
 namespace vantrel::launcher {
 
@@ -44,8 +48,8 @@ native::NativeServices WindowsNativeServices() {
   services.makeJournal = [](std::shared_ptr<native::Machine> machine, script::ScriptRun& run) {
     const std::string commonAppData = SpecialFolder(CSIDL_COMMON_APPDATA);
     if (commonAppData.empty()) return native::JournaledMachine{std::move(machine), nullptr};
-    auto journaled = native::MakeRunJournal(
-        machine, native::JournalFolderFor(run.Store().Get("PRODUCTCODE"), commonAppData));
+    auto journaled =
+        native::MakeRunJournal(machine, native::JournalFolderFor(run.Store().Get("PRODUCTCODE"), commonAppData));
     return native::JournaledMachine{journaled, journaled};
   };
   services.showBox = [](std::intptr_t owner, native::BoxKind kind, std::string_view text, std::string_view caption) {

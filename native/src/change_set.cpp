@@ -66,8 +66,16 @@ std::vector<std::string> WriteRegistryValues(const CommandContext& c) {
 }
 
 std::vector<std::string> InstallFilesValues(const CommandContext& c) {
-  return {CommandHeader(c.Run().Script(), c.Index()), c.Path(3), c.Raw(4), c.Raw(5), c.Raw(6), c.Raw(7),
-          c.Raw(9), c.Raw(10), c.Raw(11), c.Raw(12)};
+  return {CommandHeader(c.Run().Script(), c.Index()),
+          c.Path(3),
+          c.Raw(4),
+          c.Raw(5),
+          c.Raw(6),
+          c.Raw(7),
+          c.Raw(9),
+          c.Raw(10),
+          c.Raw(11),
+          c.Raw(12)};
 }
 
 std::vector<std::string> InstallAssemblyValues(const CommandContext& c) {
@@ -144,7 +152,10 @@ const std::array<CommandEntry, 14> kCommands{{
     {"Install Assembly", InstallAssemblyValues, 0},
     {"Install Service", InstallServiceValues, 0},
     {"Control Service", ControlServiceValues, 2097152},
-    {"Delete Files", [](const CommandContext& c) { return std::vector<std::string>{c.Path(1), c.Expanded(2)}; },
+    {"Delete Files",
+     [](const CommandContext& c) {
+       return std::vector<std::string>{c.Path(1), c.Expanded(2)};
+     },
      102400},
     {"Set Environment", SetEnvironmentValues, 1024},
     {"Edit INI File", EditIniValues, 10240},
@@ -160,7 +171,8 @@ const std::array<CommandEntry, 14> kCommands{{
 }};
 
 const CommandEntry* FindCommand(std::string_view name) noexcept {
-  const auto it = std::find_if(kCommands.begin(), kCommands.end(), [&](const CommandEntry& e) { return e.name == name; });
+  const auto it =
+      std::find_if(kCommands.begin(), kCommands.end(), [&](const CommandEntry& e) { return e.name == name; });
   return it == kCommands.end() ? nullptr : &*it;
 }
 

@@ -23,8 +23,8 @@ constexpr std::string_view kSourceContext = "Native Engine Source Acquisition";
 // The install commands of the change set, and "Advertised Shortcut", which takes the shortcut's
 // path but has no value list: it records an empty one that does nothing when applied.
 constexpr std::array<std::string_view, 15> kInstallCommands{
-    "Write Registry",   "Install Files",  "Create Folder",       "Install Assembly",      "Install Service",
-    "Control Service",  "Delete Files",   "Set Environment",     "Edit INI File",         "Create ODBC DSN",
+    "Write Registry",        "Install Files",   "Create Folder",    "Install Assembly",    "Install Service",
+    "Control Service",       "Delete Files",    "Set Environment",  "Edit INI File",       "Create ODBC DSN",
     "Copy/Move Local Files", "Create Shortcut", "Create File Type", "Install ODBC Driver", "Advertised Shortcut"};
 
 bool LoggingNamesALog(const script::TVariableManager& store) {
@@ -182,11 +182,16 @@ void Set64BitMode(CommandContext& command) {
 
 std::string_view ResultText(int code) noexcept {
   switch (code) {
-    case kOutcomeUnexpected: return "ERROR";
-    case kOutcomeFailed: return "CANCEL";
-    case kOutcomeDone: return "COMPLETE";
-    case 2: return "REBOOT";
-    default: return "ERROR";
+    case kOutcomeUnexpected:
+      return "ERROR";
+    case kOutcomeFailed:
+      return "CANCEL";
+    case kOutcomeDone:
+      return "COMPLETE";
+    case 2:
+      return "REBOOT";
+    default:
+      return "ERROR";
   }
 }
 

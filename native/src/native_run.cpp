@@ -40,6 +40,7 @@ NativeRun& RunExtension(script::ScriptRun& run) {
   NativeRun& native = run.Extensions().Get<NativeRun>();
   if (!native.initialised) {
     native.state->dataFolder = run.Environment().dataFolder;
+    native.state->nativeFileTable = run.Script().nativeFileTable;
     const auto total = run.Script().NativeProgressTotalValue();
     native.state->progressMaximum = total && *total > 0 ? static_cast<std::uint64_t>(*total) : 0;
     native.initialised = true;
@@ -100,8 +101,13 @@ using detail::NativeRun;
 class RunApplyHost final : public ApplyHost {
  public:
   RunApplyHost(script::ScriptRun& run, script::WorkerChannel& channel, const BoxFunction& showBox, bool ignoreStop)
-      : run_(run), store_(run.Store()), host_(run.Host()), channel_(channel), showBox_(showBox),
-        silent_(run.Silent()), ignoreStop_(ignoreStop) {}
+      : run_(run),
+        store_(run.Store()),
+        host_(run.Host()),
+        channel_(channel),
+        showBox_(showBox),
+        silent_(run.Silent()),
+        ignoreStop_(ignoreStop) {}
 
   std::string Get(std::string_view name) override { return store_.Get(name); }
   void Set(std::string_view name, std::string_view value, std::string_view context) override {

@@ -2,11 +2,11 @@
 // "Apply Changes" reports, how a cancel ends a request, the rollback that follows a failure, and the
 // apply thread's access to the run.
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "vantrel/native/testing/native_run_fixture.h"
 #include "vantrel/script/progress_protocol.h"
@@ -104,13 +104,13 @@ TEST_P(ApplyChangesResult, MapsTheOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryOutcome, ApplyChangesResult,
-    ::testing::Values(ResultCase{"Unexpected", -1, false, "General setup failure", "ERROR", "General setup failure", false},
-                      ResultCase{"UnexpectedWithRestart", -1, true, "General setup failure", "ERROR",
-                                 "General setup failure", false},
-                      ResultCase{"FailedWithoutText", 0, false, "", "CANCEL", "Setup cancelled", false},
-                      ResultCase{"FailedWithText", 0, false, "Disk full", "CANCEL", "Disk full", false},
-                      ResultCase{"Done", 1, false, "", "COMPLETE", std::nullopt, false},
-                      ResultCase{"DoneWithRestart", 1, true, "", "REBOOT", std::nullopt, true}),
+    ::testing::Values(
+        ResultCase{"Unexpected", -1, false, "General setup failure", "ERROR", "General setup failure", false},
+        ResultCase{"UnexpectedWithRestart", -1, true, "General setup failure", "ERROR", "General setup failure", false},
+        ResultCase{"FailedWithoutText", 0, false, "", "CANCEL", "Setup cancelled", false},
+        ResultCase{"FailedWithText", 0, false, "Disk full", "CANCEL", "Disk full", false},
+        ResultCase{"Done", 1, false, "", "COMPLETE", std::nullopt, false},
+        ResultCase{"DoneWithRestart", 1, true, "", "REBOOT", std::nullopt, true}),
     [](const ::testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.label); });
 
 TEST_F(Commands, BothFlagsUninstallFirstAndReportTheInstall) {
@@ -225,10 +225,10 @@ TEST_F(Commands, RollbackHookRollsBackOnlyANativeRunThatChangedSomething) {
     const char* nativeEngine;
     bool expected;
   };
-  for (const HookCase& c : {HookCase{"applied", true, "TRUE", "TRUE", true},
-                            HookCase{"nothing applied", false, "TRUE", "TRUE", false},
-                            HookCase{"rollback off", true, "false", "TRUE", false},
-                            HookCase{"native mode off since", true, "TRUE", "FALSE", false}}) {
+  for (const HookCase& c :
+       {HookCase{"applied", true, "TRUE", "TRUE", true}, HookCase{"nothing applied", false, "TRUE", "TRUE", false},
+        HookCase{"rollback off", true, "false", "TRUE", false},
+        HookCase{"native mode off since", true, "TRUE", "FALSE", false}}) {
     seen.clear();
     store.Set("NATIVE_ENGINE", "TRUE");
     store.Set("NATIVE_ROLLBACK", c.nativeRollback);
@@ -352,15 +352,27 @@ const std::string kMarker = "{AAAAAAAA-0000-0000-0000-000000000001}";
 INSTANTIATE_TEST_SUITE_P(
     Cases, SourceCheck,
     ::testing::Values(
-        SourceCase{"MarkerInDataFolder", "TRUE", false, {"C:\\media\\data\\" + kMarker}, "C:\\x", true,
-                   "C:\\media\\data\\", false},
+        SourceCase{"MarkerInDataFolder",
+                   "TRUE",
+                   false,
+                   {"C:\\media\\data\\" + kMarker},
+                   "C:\\x",
+                   true,
+                   "C:\\media\\data\\",
+                   false},
         SourceCase{"FirstInstallDoesNotAsk", "FALSE", false, {}, "C:\\x", true, "C:\\media\\data\\", false},
         SourceCase{"SilentMaintenanceFails", "TRUE", true, {}, "C:\\src", false, "C:\\media\\data\\", false},
         SourceCase{"UserCancels", "TRUE", false, {}, std::nullopt, false, "C:\\media\\data\\", true},
-        SourceCase{"ChosenFolderHoldsTheMarker", "TRUE", false, {"C:\\src\\" + kMarker}, "C:\\src", true, "C:\\src\\",
-                   true},
-        SourceCase{"ChosenFolderHoldsDataWithTheMarker", "TRUE", false, {"C:\\src\\data\\" + kMarker}, "C:\\src",
-                   true, "C:\\src\\data\\", true}),
+        SourceCase{
+            "ChosenFolderHoldsTheMarker", "TRUE", false, {"C:\\src\\" + kMarker}, "C:\\src", true, "C:\\src\\", true},
+        SourceCase{"ChosenFolderHoldsDataWithTheMarker",
+                   "TRUE",
+                   false,
+                   {"C:\\src\\data\\" + kMarker},
+                   "C:\\src",
+                   true,
+                   "C:\\src\\data\\",
+                   true}),
     [](const ::testing::TestParamInfo<SourceCase>& info) { return std::string(info.param.label); });
 
 // Keys in both views: "Software\\Orbelle" with the values Name and Other and the sub-key "Sub".

@@ -46,6 +46,18 @@ TEST_F(EndToEnd, SecondApplyChangesAppliesTheFirstBatchAgain) {
   EXPECT_EQ(list->bytes, std::string("b\0b\0\0", 5));
 }
 
+TEST_F(EndToEnd, InstallFilesCopiesItsGroupFromTheDataFolder) {
+  machine->AddFile("C:\\media\\data\\readme.txt", "read me");
+  machine->AddFile("C:\\media\\data\\docs\\guide.txt", "guide");
+  script::CompiledScript compiled = script::testing::MakeScript(
+      {"Install Files|||C:\\Demo|FALSE|FALSE|FALSE|TRUE||FALSE|FALSE|FALSE|FALSE"});
+  compiled.nativeFileTable = {"0000ABCD", "NEWHEADER", "readme.txt", "", "docs\\guide.txt", "docs"};
+  Start(std::move(compiled), {"0000ABCD", "0"}).StepAll();
+  ASSERT_NE(machine->FindFile("C:\\Demo\\readme.txt"), nullptr);
+  EXPECT_EQ(machine->FindFile("C:\\Demo\\readme.txt")->bytes, "read me");
+  ASSERT_NE(machine->FindFile("C:\\Demo\\docs\\guide.txt"), nullptr);
+}
+
 TEST_F(EndToEnd, ImmediateCommandsChangeTheMachineInTheirBitnessMode) {
   Start({"Create Folder|C:\\Demo\\\\Sub", "Set 64 Bit Mode|FALSE|FALSE|TRUE",
          "Write Registry|0|2|Software\\Demo|Path|C:\\Demo|TRUE|FALSE", "Apply Changes||R|TRUE|FALSE"})

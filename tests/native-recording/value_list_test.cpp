@@ -142,8 +142,7 @@ TEST_F(Recording, CopyMoveLocalFilesListsInTheRecordsBitnessMode) {
                                {"Set 64 Bit Mode", "TRUE", "FALSE", "FALSE"},
                                {"Copy/Move Local Files", "C:\\Src", "*.dat", "C:\\D", "", "TRUE", "x|"}});
   commands.StepAll();
-  EXPECT_EQ(machine->listings,
-            (std::vector<std::string>{"C:\\Src *.dat recurse x64", "C:\\Src *.dat flat Win32"}));
+  EXPECT_EQ(machine->listings, (std::vector<std::string>{"C:\\Src *.dat recurse x64", "C:\\Src *.dat flat Win32"}));
   EXPECT_EQ(State().deferredWeightTotal, 27u + 7u);
 }
 
@@ -164,7 +163,8 @@ TEST_F(Recording, RecordsKeepNumberBitnessAndOrderAndAddUp) {
   commands.StepAll();
   std::vector<std::string> fields;
   for (const ChangeRecord& r : State().changeSet) fields.push_back(r.name + "|" + r.number + "|" + r.bitness);
-  EXPECT_EQ(fields, (std::vector<std::string>{"Write Registry|1|Win32", "Create Folder|3|x64", "Delete Files|5|Win32"}));
+  EXPECT_EQ(fields,
+            (std::vector<std::string>{"Write Registry|1|Win32", "Create Folder|3|x64", "Delete Files|5|Win32"}));
   EXPECT_EQ(State().deferredWeightTotal, 512u + 1024u + 102400u);
 }
 

@@ -3,13 +3,13 @@
 // thread: every request the commands start is written down (with the change set it saw) and
 // answered by onApply, which runs on the apply thread as the real one would.
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "vantrel/native/native_commands.h"
 #include "vantrel/native/testing/fake_machine.h"
@@ -56,7 +56,7 @@ class NativeRunFixture : public ::testing::Test {
   }
   // Commands as lists of parts, for parameters that hold a "|".
   script::testing::CommandRun& StartParts(const std::vector<std::vector<std::string>>& commands,
-                                     const std::vector<std::string>& headers = {}) {
+                                          const std::vector<std::string>& headers = {}) {
     return Start(script::testing::MakeScript(commands), headers);
   }
   script::testing::CommandRun& Start(script::CompiledScript compiled, const std::vector<std::string>& headers) {
@@ -64,9 +64,10 @@ class NativeRunFixture : public ::testing::Test {
     script::RunHooks runHooks = hooks;
     AddNativeHooks(runHooks, services);
     run.reset();
-    run.emplace(std::move(compiled), store, host,
-                [this](script::CommandTable& table) { RegisterNativeCommands(table, services); }, environment,
-                std::move(runHooks));
+    run.emplace(
+        std::move(compiled), store, host,
+        [this](script::CommandTable& table) { RegisterNativeCommands(table, services); }, environment,
+        std::move(runHooks));
     return *run;
   }
 
