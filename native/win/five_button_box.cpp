@@ -123,8 +123,10 @@ void Layout(HWND box, const BoxRequest& request) {
   HWND textControl = ::GetDlgItem(box, kBoxTextId);
   const std::string text = WithLineBreaks(request.text);
   ::SetWindowTextA(textControl, text.c_str());
-  const SIZE textSize =
-      TextExtent(textControl, text, DialogUnitsX(box, kTextMaxWidth), DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+  // Broken like an edit control breaks: a path longer than the line is cut into lines, rather than
+  // widening the box past the screen.
+  const SIZE textSize = TextExtent(textControl, text, DialogUnitsX(box, kTextMaxWidth),
+                                   DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX | DT_EDITCONTROL);
 
   const int margin = DialogUnitsX(box, kMargin);
   const int marginY = DialogUnitsY(box, kMargin);
@@ -204,7 +206,7 @@ BoxAnswer ShowFiveButtonBox(std::intptr_t owner, BoxKind kind, std::string_view 
                             const FiveButtonLabels& labels) {
   DialogTemplate dialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_SETFOREGROUND, 7);
   dialog.AddItem(kBoxIconId, kStaticClass, SS_ICON);
-  dialog.AddItem(kBoxTextId, kStaticClass, SS_LEFT | SS_NOPREFIX);
+  dialog.AddItem(kBoxTextId, kStaticClass, SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL);
   bool first = true;
   for (int id : kButtonIds) {
     dialog.AddItem(static_cast<WORD>(id), kButtonClass,
@@ -213,8 +215,8 @@ BoxAnswer ShowFiveButtonBox(std::intptr_t owner, BoxKind kind, std::string_view 
   }
   const BoxRequest request{kind, std::string(text), std::string(caption), &labels};
   const INT_PTR answer =
-      ::DialogBoxIndirectParamA(::GetModuleHandleA(nullptr), dialog.Get(), reinterpret_cast<HWND>(owner),
-                                BoxProcedure, reinterpret_cast<LPARAM>(&request));
+      ::DialogBoxIndirectParamA(::GetModuleHandleA(nullptr), dialog.Get(), reinterpret_cast<HWND>(owner), BoxProcedure,
+                                reinterpret_cast<LPARAM>(&request));
   switch (answer) {
     case kBoxYesId:
       return BoxAnswer::kYes;

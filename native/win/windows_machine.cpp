@@ -73,9 +73,9 @@ void WindowsMachine::SwitchRedirection(bool off) noexcept {
 
 std::string WindowsMachine::ErrorText(ErrorCode code) const {
   char* buffer = nullptr;
-  const DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-      reinterpret_cast<char*>(&buffer), 0, nullptr);
+  const DWORD length =
+      ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
   platform::UniqueLocalMemory owner(buffer);
   std::string text(buffer != nullptr ? buffer : "", length);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();

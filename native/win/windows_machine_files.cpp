@@ -77,8 +77,8 @@ struct CopyCall {
   std::uint64_t lastTotal = 0;
 };
 
-DWORD CALLBACK CopyProgressRoutine(LARGE_INTEGER, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER, DWORD,
-                                   DWORD, HANDLE, HANDLE, LPVOID data) {
+DWORD CALLBACK CopyProgressRoutine(LARGE_INTEGER, LARGE_INTEGER transferred, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD,
+                                   HANDLE, HANDLE, LPVOID data) {
   auto* call = static_cast<CopyCall*>(data);
   call->reported = true;
   call->lastTotal = static_cast<std::uint64_t>(transferred.QuadPart);

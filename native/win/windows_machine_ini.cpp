@@ -18,9 +18,8 @@ constexpr char kAbsent[] = "\x01\x02vantrel-absent\x02\x01";
 std::optional<std::string> WindowsMachine::ReadIni(std::string_view file, std::string_view section,
                                                    std::string_view key) {
   std::vector<char> buffer(kProfileBufferSize);
-  const DWORD length =
-      ::GetPrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(), kAbsent, buffer.data(),
-                                 kProfileBufferSize, std::string(file).c_str());
+  const DWORD length = ::GetPrivateProfileStringA(std::string(section).c_str(), std::string(key).c_str(), kAbsent,
+                                                  buffer.data(), kProfileBufferSize, std::string(file).c_str());
   std::string value(buffer.data(), length);
   if (value == kAbsent) return std::nullopt;
   return value;

@@ -42,8 +42,8 @@ bool WindowsMachine::KeyIsEmpty(RegistryRoot root, std::string_view key) {
   if (OpenKey(root, key, KEY_QUERY_VALUE | View(), handle) != ERROR_SUCCESS) return false;
   DWORD subKeys = 0;
   DWORD values = 0;
-  if (::RegQueryInfoKeyA(handle.get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
-                         nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+  if (::RegQueryInfoKeyA(handle.get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS) {
     return false;
   }
   return subKeys == 0 && values == 0;

@@ -56,8 +56,8 @@ void WindowsMachine::BroadcastEnvironmentChange() {
   // the system converts the text for 8-bit windows, while Wine's 8-bit broadcast hands the 8-bit
   // bytes on as UTF-16 and the windows receive garbage.
   DWORD_PTR ignored = 0;
-  ::SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
-                        SMTO_ABORTIFHUNG, kBroadcastTimeoutMs, &ignored);
+  ::SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"), SMTO_ABORTIFHUNG,
+                        kBroadcastTimeoutMs, &ignored);
 }
 
 }  // namespace vantrel::native::win

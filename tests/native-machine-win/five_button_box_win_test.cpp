@@ -1,14 +1,14 @@
 // The five-button box shown from the test's main thread and driven from a second thread the way a
 // person would: find it by caption, read it, press a button by its id.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "vantrel/native/win/five_button_box.h"
 #include "vantrel/platform/unique_resource.h"
@@ -42,6 +42,7 @@ struct Seen {
   bool ownerDisabled = false;
   HWND owner = nullptr;
   bool buttonsInsideBox = true;
+  bool boxOnScreen = false;
 };
 
 // Shows the box on this thread while a driver thread looks at it and then acts on it.
@@ -55,6 +56,8 @@ Seen ShowAndDrive(HWND owner, BoxKind kind, const std::string& text, const std::
     seen.text = TextOf(::GetDlgItem(box, kBoxTextId));
     RECT boxRect{};
     ::GetWindowRect(box, &boxRect);
+    seen.boxOnScreen = boxRect.left >= 0 && boxRect.top >= 0 && boxRect.right <= ::GetSystemMetrics(SM_CXSCREEN) &&
+                       boxRect.bottom <= ::GetSystemMetrics(SM_CYSCREEN);
     for (int id : {kBoxYesId, kBoxNoId, kBoxCancelId, kBoxNoToAllId, kBoxYesToAllId}) {
       HWND button = ::GetDlgItem(box, id);
       seen.buttons.push_back(TextOf(button));
@@ -78,8 +81,8 @@ Seen ShowAndDrive(HWND owner, BoxKind kind, const std::string& text, const std::
 void Press(HWND box, int id) { ::PostMessageA(::GetDlgItem(box, id), BM_CLICK, 0, 0); }
 
 TEST(FiveButtonBox, EachButtonAndClosingGiveTheirAnswer) {
-  platform::UniqueWindow owner(::CreateWindowExA(0, "STATIC", "Vantrel box owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                                 50, 50, 400, 300, nullptr, nullptr, nullptr, nullptr));
+  platform::UniqueWindow owner(::CreateWindowExA(0, "STATIC", "Vantrel box owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50,
+                                                 50, 400, 300, nullptr, nullptr, nullptr, nullptr));
   ASSERT_TRUE(owner);
   const struct Case {
     const char* name;
@@ -108,9 +111,9 @@ TEST(FiveButtonBox, EachButtonAndClosingGiveTheirAnswer) {
 
 TEST(FiveButtonBox, ShowsTextIconAndTheLabelsGiven) {
   const std::string text =
-      "C:\\Program Files\\App\\app.dll\r\rOld file version: 1.0.0.0\rOld file date: 1/2/2021 3:04:05 AM\r\r"
-      "New file version: 2.0.0.0\rNew file date: 1/2/2022 3:04:05 AM\r\rWould you like to overwrite this file?" +
-      std::string(300, 'w');
+      "C:\\Program Files\\" + std::string(300, 'w') +
+      "\\app.dll\r\rOld file version: 1.0.0.0\rOld file date: 1/2/2021 3:04:05 AM\r\r"
+      "New file version: 2.0.0.0\rNew file date: 1/2/2022 3:04:05 AM\r\rWould you like to overwrite this file?";
   FiveButtonLabels labels{"&Ja", "&Nein", "Abbrechen", "Nein, keine", "Ja, alle"};
   struct Case {
     BoxKind kind;
@@ -121,8 +124,8 @@ TEST(FiveButtonBox, ShowsTextIconAndTheLabelsGiven) {
   for (const Case& c : {Case{BoxKind::kOverwrite, &labels, {"&Ja", "&Nein", "Abbrechen", "Nein, keine", "Ja, alle"}},
                         Case{BoxKind::kError, &english, {"Yes", "No", "Cancel", "No to All", "Yes to All"}}}) {
     BoxAnswer answer = BoxAnswer::kCancel;
-    const Seen seen =
-        ShowAndDrive(nullptr, c.kind, text, "Overwrite", *c.labels, [](HWND box) { Press(box, kBoxYesId); }, answer);
+    const Seen seen = ShowAndDrive(
+        nullptr, c.kind, text, "Overwrite", *c.labels, [](HWND box) { Press(box, kBoxYesId); }, answer);
     ASSERT_TRUE(seen.found);
     EXPECT_EQ(answer, BoxAnswer::kYes);
     // Lone CRs become line breaks the control shows.
@@ -135,6 +138,7 @@ TEST(FiveButtonBox, ShowsTextIconAndTheLabelsGiven) {
     // The system's shared icons: the same handle for every load in this process.
     EXPECT_EQ(seen.icon, ::LoadIconA(nullptr, c.kind == BoxKind::kError ? IDI_ERROR : IDI_QUESTION));
     EXPECT_TRUE(seen.buttonsInsideBox) << "a button lies outside the box or is squeezed";
+    EXPECT_TRUE(seen.boxOnScreen) << "the long path widens the box past the screen";
   }
 }
 

@@ -1,10 +1,10 @@
 // Files and folders of the Windows machine against a scratch folder: copies with progress and
 // cancel, moves, attributes and times, a file held open by someone else, listings, whole-file
 // writes and appends, version resources, dates and restart schedules.
+#include <windows.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <windows.h>
 
 #undef CopyFile
 #undef MoveFile
@@ -51,10 +51,12 @@ TEST_F(MachineFiles, CopyReportsGrowingTotalsUpToTheSizeAndReplacesTheTarget) {
   const std::string source = Make("src/big.bin", bytes);
   const std::string target = Make("dst/big.bin", "old and shorter");
   std::vector<std::uint64_t> totals;
-  ASSERT_EQ(machine->CopyFile(source, target, [&](std::uint64_t t) {
-    totals.push_back(t);
-    return true;
-  }), kOk);
+  ASSERT_EQ(machine->CopyFile(source, target,
+                              [&](std::uint64_t t) {
+                                totals.push_back(t);
+                                return true;
+                              }),
+            kOk);
   EXPECT_EQ(Read(target), bytes);
   ASSERT_FALSE(totals.empty());
   EXPECT_TRUE(std::is_sorted(totals.begin(), totals.end()));
@@ -180,8 +182,8 @@ TEST_F(MachineFiles, FilesHeldOpenByOthers) {
     EXPECT_TRUE(Exists(now)) << "checking closes the handle without deleting";
   }
   const std::string held = Make("delete.txt", "held");
-  platform::UniqueFile holder(::CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  platform::UniqueFile holder(
+      ::CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   EXPECT_EQ(machine->DeleteFile(held), kErrorSharingViolation);
 }
 

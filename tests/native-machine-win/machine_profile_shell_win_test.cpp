@@ -1,15 +1,14 @@
 // INI files, shell links, the environment broadcast and error texts of the Windows machine.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <objbase.h>
 #include <objidl.h>
-#include <shlobj.h>
-
 #include <optional>
+#include <shlobj.h>
 #include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "vantrel/native/win/windows_machine.h"
 #include "vantrel/platform/ansi_text.h"
@@ -30,14 +29,15 @@ class MachineProfileShell : public ::testing::Test {
 };
 
 TEST_F(MachineProfileShell, IniValuesTellAbsentFromEmpty) {
-  const std::string file = scratch.File("settings.ini",
-                                        "[Main]\r\n"
-                                        "Name=value\r\n"
-                                        "Empty=\r\n"
-                                        "Spaced=  inner text  \r\n"
-                                        "Quoted=\"  kept  \"\r\n"
-                                        "[Other]\r\n"
-                                        "Name=other\r\n")
+  const std::string file = scratch
+                               .File("settings.ini",
+                                     "[Main]\r\n"
+                                     "Name=value\r\n"
+                                     "Empty=\r\n"
+                                     "Spaced=  inner text  \r\n"
+                                     "Quoted=\"  kept  \"\r\n"
+                                     "[Other]\r\n"
+                                     "Name=other\r\n")
                                .string();
   const struct Case {
     const char* file;

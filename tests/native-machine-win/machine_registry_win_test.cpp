@@ -1,8 +1,8 @@
 // The registry of the Windows machine: the two views under HKLM\Software, every value type byte
 // for byte, and key creation, emptiness and deletion in one view at a time.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "vantrel/native/win/windows_machine.h"
 
@@ -112,8 +112,8 @@ TEST_F(MachineRegistry, KeysCreatedCheckedAndDeleted) {
     std::string key;
     const char* name;
   };
-  for (const Case& c : {Case{"a named value", kKey, "Name"}, Case{"the default value", kKey, ""},
-                        Case{"a sub-key", sub, nullptr}}) {
+  for (const Case& c :
+       {Case{"a named value", kKey, "Name"}, Case{"the default value", kKey, ""}, Case{"a sub-key", sub, nullptr}}) {
     SCOPED_TRACE(c.what);
     if (c.name != nullptr) {
       ASSERT_EQ(machine->WriteValue(kHklm, c.key, c.name, RegistryData{regtype::kString, "x\0"s}), kOk);
@@ -135,9 +135,9 @@ TEST_F(MachineRegistry, KeysCreatedCheckedAndDeleted) {
   EXPECT_EQ(machine->DeleteTree(kHklm, kKey), kErrorFileNotFound);
 
   // Writing creates every missing parent; other roots work alike.
-  ASSERT_EQ(machine->WriteValue(RegistryRoot::kCurrentUser, kKey + "\\A\\B"s, "V", RegistryData{regtype::kDword,
-                                                                                                Dword(7)}),
-            kOk);
+  ASSERT_EQ(
+      machine->WriteValue(RegistryRoot::kCurrentUser, kKey + "\\A\\B"s, "V", RegistryData{regtype::kDword, Dword(7)}),
+      kOk);
   EXPECT_TRUE(machine->KeyExists(RegistryRoot::kCurrentUser, kKey + "\\A"s));
   EXPECT_EQ(machine->DeleteTree(RegistryRoot::kCurrentUser, kKey), kOk);
   EXPECT_FALSE(machine->KeyExists(RegistryRoot::kCurrentUser, kKey));

@@ -21,13 +21,13 @@ namespace vantrel::native::win {
 
 // Button ids: the system's own for Yes, No and Cancel (so that Escape and the close button answer
 // Cancel), fixed ones for the two "to all" buttons.
-inline constexpr int kBoxYesId = 6;       // IDYES
-inline constexpr int kBoxNoId = 7;        // IDNO
-inline constexpr int kBoxCancelId = 2;    // IDCANCEL
+inline constexpr int kBoxYesId = 6;     // IDYES
+inline constexpr int kBoxNoId = 7;      // IDNO
+inline constexpr int kBoxCancelId = 2;  // IDCANCEL
 inline constexpr int kBoxNoToAllId = 1001;
 inline constexpr int kBoxYesToAllId = 1002;
-inline constexpr int kBoxTextId = 1010;   // the static control holding the text
-inline constexpr int kBoxIconId = 1011;   // the static control holding the icon
+inline constexpr int kBoxTextId = 1010;  // the static control holding the text
+inline constexpr int kBoxIconId = 1011;  // the static control holding the icon
 
 // Button texts in the active language; the English defaults.
 struct FiveButtonLabels {
