@@ -174,5 +174,29 @@ TEST(JournalTest, AFolderHoldingOnlyKeptOriginalsLooksEmptyAndCanBeRemoved) {
   EXPECT_EQ(fake->Snapshot(), before);
 }
 
+// A change that cannot be undone now (the new file is in use) makes the rollback report failure,
+// never success; the rest is restored and the next start finishes the job.
+TEST(JournalTest, APartialRollBackSaysSoAndTheNextStartFinishesIt) {
+  auto fake = Machine0();
+  const std::string before = fake->Snapshot();
+  {
+    auto journaled = MakeRunJournal(fake, kFolder);
+    ASSERT_EQ(journaled->CopyFile("C:\\src\\new.bin", "C:\\app\\added.bin", {}), kOk);
+    ASSERT_EQ(journaled->CopyFile("C:\\src\\new.bin", "C:\\app\\file.bin", {}), kOk);
+    fake->FindFile("C:\\app\\added.bin")->locked = true;
+    std::vector<std::string> failures;
+    EXPECT_FALSE(journaled->RollBack([&](std::string_view step) {
+      if (step.rfind("FAILED: ", 0) == 0) failures.emplace_back(step);
+    }));
+    EXPECT_EQ(failures.size(), 1u);
+    EXPECT_EQ(*fake->ReadFile("C:\\app\\file.bin"), "old");
+    EXPECT_TRUE(fake->GetFileInfo(journaled->JournalPath()));
+  }
+  fake->FindFile("C:\\app\\added.bin")->locked = false;
+  const auto report = RecoverInterruptedRuns(*fake, kFolder, {});
+  EXPECT_EQ(report.stepsRestored, 1u);  // only what was left
+  EXPECT_EQ(fake->Snapshot(), before);
+}
+
 }  // namespace
 }  // namespace vantrel::native
