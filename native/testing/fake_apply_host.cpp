@@ -4,15 +4,11 @@
 
 namespace vantrel::native::testing {
 
-FakeApplyHost::FakeApplyHost() {
-  variables["NATIVE_ERROR"] = "PROMPT";
-  variables["NATIVE_OVERWRITE"] = "PROMPT";
-  variables["NATIVE_OVERWRITE_OLDER"] = "FALSE";
-  variables["NATIVE_ROLLBACK"] = "TRUE";
-  variables["NATIVE_PROGRESS"] = "0";
-  variables["NATIVE_LOGGING"] = "";
-  variables["ZEPH_IsCancelled"] = "FALSE";
-}
+FakeApplyHost::FakeApplyHost()
+    : variables{{"NATIVE_ERROR", "PROMPT"},           {"NATIVE_OVERWRITE", "PROMPT"},
+                {"NATIVE_OVERWRITE_OLDER", "FALSE"},  {"NATIVE_ROLLBACK", "TRUE"},
+                {"NATIVE_PROGRESS", "0"},             {"NATIVE_LOGGING", ""},
+                {"ZEPH_IsCancelled", "FALSE"}} {}
 
 std::vector<std::string> FakeApplyHost::LinesFrom(std::string_view first) const {
   auto start = first.empty() ? lines.begin() : std::find(lines.begin(), lines.end(), first);
