@@ -1,7 +1,9 @@
 // Removal of an earlier revision's undo log after the uninstall that used it. The paths come from
 // script variables, so every deletion is checked first: a full path strictly inside the cache
 // root, no root, and no link anywhere on the way (a junction inside the cache would otherwise
-// lead the recursive delete anywhere on the machine).
+// lead the recursive delete anywhere on the machine). A whole folder goes only when it is a
+// revision folder of the cache root that still holds the log, so that a cache root at a drive
+// root cannot turn a mistaken variable into the removal of a system folder.
 
 #include <algorithm>
 #include <map>
@@ -18,6 +20,8 @@ namespace {
 using LogLine = std::function<void(std::string_view line)>;
 
 void Refuse(const LogLine& log, std::string_view reason, std::string_view path) {
+  // System error texts end with a line break.
+  while (!reason.empty() && static_cast<unsigned char>(reason.back()) <= ' ') reason.remove_suffix(1);
   if (log) log("        < foreign log kept, " + std::string(reason) + ": " + std::string(path) + " >");
 }
 
@@ -93,7 +97,7 @@ bool DeleteFolderTree(Machine& machine, std::string_view folder, const LogLine& 
     }
     complete = DeleteOneFile(machine, found.path, log) && complete;
   }
-  // Deepest first: a folder's name is longer than its parent's.
+  // Deepest first: a folder has more levels than its parent.
   std::vector<std::string> ordered;
   for (const auto& entry : subFolders) ordered.push_back(entry.second);
   std::sort(ordered.begin(), ordered.end(), [](const std::string& a, const std::string& b) {
@@ -133,12 +137,22 @@ bool CleanUpForeignLog(Machine& machine, std::string_view nativeLogging, std::st
     Refuse(log, "outside the cache root " + std::string(cacheRoot), nativeLogging);
     return false;
   }
-  if (wholeFolder && (!undo_paths::IsBelow(folder, cacheRoot) || undo_paths::IsRoot(folder))) {
-    Refuse(log, "the folder is the cache root", folder);
-    return false;
+  if (wholeFolder) {
+    // A revision's cache folder is a folder of the cache root itself.
+    const auto parent = undo_paths::Parent(folder);
+    if (undo_paths::IsRoot(folder) || !undo_paths::IsBelow(folder, cacheRoot) || !parent ||
+        !script::IEquals(*parent, undo_paths::WithoutTrailingBackslashes(cacheRoot))) {
+      Refuse(log, "not a revision folder of the cache root " + std::string(cacheRoot), folder);
+      return false;
+    }
   }
   if (!machine.GetFileInfo(folder)) return true;  // already gone
   if (!PathIsSafe(machine, folder, cacheRoot, log)) return false;
+  if (wholeFolder && !CompleteLogExists(machine, nativeLogging, false)) {
+    // The uninstall just read this log: a folder without it is not the folder it used.
+    Refuse(log, "the folder does not hold the log", folder);
+    return false;
+  }
 
   if (!wholeFolder) {
     bool complete = true;

@@ -91,6 +91,10 @@ TEST(ForeignLogTest, PathsOutsideTheCacheRootOrAtARootAreRefused) {
       {"the cache root's own folder", "C:\\ProgramData\\Orbelle\\Cache\\p", "C:\\ProgramData\\Orbelle\\Cache\\q",
        kRoot},
       {"a drive root", "C:\\p", "C:\\q", "C:\\"},
+      {"deeper than a revision folder", "C:\\ProgramData\\Orbelle\\Cache\\{OLD}\\sub\\p",
+       "C:\\ProgramData\\Orbelle\\Cache\\{OLD}\\sub\\p", kRoot},
+      {"a revision folder without the log", "C:\\ProgramData\\Orbelle\\Cache\\{OLD}\\other",
+       "C:\\ProgramData\\Orbelle\\Cache\\{OLD}\\q", kRoot},
       {"parent references", "C:\\ProgramData\\Orbelle\\Cache\\..\\..\\x\\p",
        "C:\\ProgramData\\Orbelle\\Cache\\..\\..\\x\\p", kRoot},
       {"dots Windows drops", "C:\\ProgramData\\Orbelle\\Cache\\...\\p", "C:\\ProgramData\\Orbelle\\Cache\\...\\p",
@@ -106,7 +110,8 @@ TEST(ForeignLogTest, PathsOutsideTheCacheRootOrAtARootAreRefused) {
     FakeMachine machine;
     for (const char* base : {"C:\\Windows\\System32\\x", "C:\\ProgramData\\Orbelle\\CacheX\\{OLD}\\p",
                              "C:\\ProgramData\\Orbelle\\Cache\\p", "C:\\ProgramData\\Orbelle\\Cache\\q", "C:\\p",
-                             "C:\\q", "C:\\ProgramData\\x\\p", kOldLog}) {
+                             "C:\\q", "C:\\ProgramData\\x\\p", "C:\\ProgramData\\Orbelle\\Cache\\{OLD}\\sub\\p",
+                             kOldLog}) {
       AddLog(machine, base);
     }
     const std::string before = machine.Snapshot();

@@ -155,8 +155,10 @@ std::string OnNativeLoggingAssigned(Machine& machine, NativeState& state, std::s
 // nativeLogging differs (any case) from that of nativeOldLog, the four files of nativeLogging;
 // otherwise the whole folder of nativeLogging. Nothing is deleted outside cacheRoot, nor the cache
 // root or a drive root itself, nor through or under a link (reparse point); a link met inside the
-// folder is left in place with the folders above it. log receives a line for each refusal and each
-// removal. Returns true when everything it was to delete is gone.
+// folder is left in place with the folders above it. A whole folder is deleted only when it is a
+// folder of the cache root itself (a revision's cache folder) and holds the four files. Sub-folders
+// are found through the files they hold: an empty one keeps its parents (reported). log receives
+// a line for each refusal and each removal. Returns true when everything it was to delete is gone.
 bool CleanUpForeignLog(Machine& machine, std::string_view nativeLogging, std::string_view nativeOldLog,
                        std::string_view cacheRoot, const std::function<void(std::string_view line)>& log);
 
