@@ -54,7 +54,8 @@ TEST_F(DataFilesTest, FileListsBecomeHeadersGroupsAndTheProgressTotal) {
                        InstallFiles("disabled\n") + "file: bin\\notes.txt ->\n");
   const std::string first = DeriveCommandHeader(s.commandIds[1]);
   const std::string second = DeriveCommandHeader(s.commandIds[2]);
-  EXPECT_THAT(first, ::testing::MatchesRegex("[0-9A-F]{8}"));
+  EXPECT_EQ(first.size(), 8u);
+  EXPECT_EQ(first.find_first_not_of("0123456789ABCDEF"), std::string::npos) << first;
   EXPECT_EQ(s.commandHeaders, (Lines{first, "1", second, "2"}));
   EXPECT_EQ(s.nativeFileTable, (Lines{first,
                                       "NEWHEADER",
