@@ -163,16 +163,31 @@ std::uint64_t CountPoints(const fs::path& setup, const fs::path& countFile) {
   return text ? std::strtoull(text->c_str(), nullptr, 10) : 0;
 }
 
-// Ends setup at point k; true when it really ended there.
-bool KillAt(const fs::path& setup, std::uint64_t k) {
+enum class Kill { kKilled, kFinished, kFailed };
+
+// Ends setup at point k. A run may pass a few points fewer than the counting run did (what an
+// earlier run or recovery left in place, such as the recovery folder, changes the count at the end):
+// such a run finishes, which is noted, not failed; the state it leaves is checked all the same.
+Kill KillAt(const fs::path& setup, std::uint64_t k) {
   ScopedEnvironment at("VANTREL_CRASH_AT", std::to_string(k));
   const RunResult run = RunSilent(setup);
-  EXPECT_EQ(run.exitCode, kCrashExitCode) << "setup did not end at point " << k;
-  return run.exitCode == kCrashExitCode;
+  if (run.exitCode == kCrashExitCode) return Kill::kKilled;
+  if (run.exitCode == kExitComplete) {
+    std::cout << "[ KILL     ] point " << k << " not reached: the run finished" << std::endl;
+    return Kill::kFinished;
+  }
+  ADD_FAILURE() << "setup ended with " << run.exitCode << " instead of at point " << k;
+  return Kill::kFailed;
 }
+
+// At most this many points at the end of the count may be missed by a run.
+constexpr std::size_t kUnreachedAllowed = 3;
 
 class KillAnywhere : public ::testing::TestWithParam<bool> {};
 
+// A kill before the run made its changes final leaves, after the next start, the machine as it was
+// before the run; a kill after that (while the kept originals are cleaned up) leaves the finished
+// install. Never anything in between.
 TEST_P(KillAnywhere, InstallKilledAtAnyPointIsUndoneByTheNextStart) {
   const bool deferred = GetParam();
   ScratchFolder scratch("kill-" + Mode(deferred));
@@ -182,26 +197,37 @@ TEST_P(KillAnywhere, InstallKilledAtAnyPointIsUndoneByTheNextStart) {
 
   machine.Seed();
   const Snapshot before = TakeSnapshot(machine.watch);
+  // A first run makes what every later run finds in place (the recovery folder), so that the
+  // count holds for the runs that are killed.
+  ASSERT_EQ(RunSilent(setup).exitCode, kExitComplete) << "the uninterrupted install failed";
+  ASSERT_EQ(ReadFileBytes(machine.app + "\\large\\big.bin"), machine.big) << "the uninterrupted install failed";
+  const Snapshot installed = TakeSnapshot(machine.watch);
+  machine.Seed();
   const std::uint64_t count = CountPoints(setup, scratch / "count.txt");
   ASSERT_GT(count, 4u) << "the install passed no crash points: is setup_crashpoints built with VANTREL_CRASH_POINTS?";
-  ASSERT_EQ(ReadFileBytes(machine.app + "\\large\\big.bin"), machine.big) << "the uninterrupted install failed";
 
   const std::uint64_t seed = Seed();
   const std::vector<std::uint64_t> points = ChoosePoints(count, seed);
   std::cout << "[ KILL     ] " << Mode(deferred) << " install: " << count << " points, VANTREL_KILL_SEED=" << seed
             << ", killing at " << Points(points) << std::endl;
 
+  std::size_t unreached = 0;
   for (const std::uint64_t k : points) {
     SCOPED_TRACE("killed at point " + std::to_string(k) + " of " + std::to_string(count) +
                  " (VANTREL_KILL_SEED=" + std::to_string(seed) + ")");
     machine.Seed();
-    if (!KillAt(setup, k)) continue;
+    const Kill kill = KillAt(setup, k);
+    if (kill == Kill::kFailed) continue;
+    unreached += kill == Kill::kFinished ? 1 : 0;
     EXPECT_EQ(RunSilent(setup, {"CHECKONLY=TRUE"}).exitCode, kExitComplete) << "the recovering start failed";
-    EXPECT_EQ(Differences(before, TakeSnapshot(machine.watch)), "") << "recovery left these differences";
+    const Snapshot now = TakeSnapshot(machine.watch);
+    if (now == installed) continue;
+    EXPECT_EQ(Differences(before, now), "") << "recovery left these differences to the state before the run";
     // Nothing the recovery undid may stay in the undo log: a later uninstall would act on it.
     const auto records = ReadUndoLogFiles(machine.logBase);
     EXPECT_TRUE(!records || records->empty()) << "the undo log keeps " << records->size() << " records";
   }
+  EXPECT_LE(unreached, kUnreachedAllowed) << "too many points were not reached: the count does not hold";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, KillAnywhere, ::testing::Bool(), [](const auto& info) { return Mode(info.param); });
@@ -215,26 +241,37 @@ TEST(KillAnywhereUninstall, KilledUninstallRunAgainEndsAsAnUninterruptedOne) {
   const fs::path uninstall = machine.Uninstall(title).Build(scratch / "uninstall", CrashPointBuild());
   const Watch watch = machine.WithLogs();
 
+  // A first uninstall makes what every later one finds in place; the next one counts the points.
+  machine.Seed();
+  ASSERT_EQ(RunSilent(install).exitCode, kExitComplete);
+  ASSERT_EQ(RunSilent(uninstall).exitCode, kExitComplete);
+  const Snapshot uninstalled = TakeSnapshot(watch);
   machine.Seed();
   ASSERT_EQ(RunSilent(install).exitCode, kExitComplete);
   const std::uint64_t count = CountPoints(uninstall, scratch / "count.txt");
   ASSERT_GT(count, 2u) << "the uninstall passed no crash points";
-  const Snapshot uninstalled = TakeSnapshot(watch);
+  EXPECT_EQ(Differences(uninstalled, TakeSnapshot(watch)), "") << "two uninterrupted uninstalls differ";
 
   const std::uint64_t seed = Seed();
   const std::vector<std::uint64_t> points = ChoosePoints(count, seed);
   std::cout << "[ KILL     ] uninstall: " << count << " points, VANTREL_KILL_SEED=" << seed << ", killing at "
             << Points(points) << std::endl;
 
+  std::size_t unreached = 0;
   for (const std::uint64_t k : points) {
     SCOPED_TRACE("uninstall killed at point " + std::to_string(k) + " of " + std::to_string(count) +
                  " (VANTREL_KILL_SEED=" + std::to_string(seed) + ")");
     machine.Seed();
     ASSERT_EQ(RunSilent(install).exitCode, kExitComplete);
-    if (!KillAt(uninstall, k)) continue;
-    EXPECT_EQ(RunSilent(uninstall).exitCode, kExitComplete) << "the uninstall run again failed";
+    const Kill kill = KillAt(uninstall, k);
+    if (kill == Kill::kFailed) continue;
+    unreached += kill == Kill::kFinished ? 1 : 0;
+    if (kill == Kill::kKilled) {
+      EXPECT_EQ(RunSilent(uninstall).exitCode, kExitComplete) << "the uninstall run again failed";
+    }
     EXPECT_EQ(Differences(uninstalled, TakeSnapshot(watch)), "") << "differs from an uninterrupted uninstall";
   }
+  EXPECT_LE(unreached, kUnreachedAllowed) << "too many points were not reached: the count does not hold";
 }
 
 }  // namespace
