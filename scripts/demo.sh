@@ -33,7 +33,7 @@ finish() {
 trap finish EXIT
 
 product="$pfx/drive_c/Vantrel Demo"
-key='Software\Orbelle Samples\Vantrel Demo'
+key='Software\Orbelle Samples'
 
 # One run of the setup; the log goes beside the setup folder, not into it: the builder replaces
 # only a folder that holds nothing but setup items.
@@ -57,8 +57,11 @@ show() {
   # The script runs in the "Win32" bitness mode: its values are in the 32-bit registry view.
   for root in HKLM HKCU; do
     echo "-- $root\\$key (32-bit view):"
-    WINEPREFIX="$pfx" wine reg query "$root\\$key" /reg:32 2>/dev/null | tr -d '\r' | grep -E 'REG_' || echo "   (no key)"
+    WINEPREFIX="$pfx" wine reg query "$root\\$key" /s /reg:32 2>/dev/null | tr -d '\r' | grep -v -e '^$' -e '^reg:' |
+      sed 's/^/   /' || echo "   (no key)"
   done
+  echo "-- undo logs in C:\\ProgramData:"
+  (cd "$pfx/drive_c/ProgramData" && find . -name '*.native.*.log' | sort | sed 's/^\.\//   /')
 }
 
 run install "$@"

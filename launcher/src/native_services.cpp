@@ -49,7 +49,7 @@ native::NativeServices WindowsNativeServices() {
     const std::string commonAppData = SpecialFolder(CSIDL_COMMON_APPDATA);
     if (commonAppData.empty()) return native::JournaledMachine{std::move(machine), nullptr};
     auto journaled =
-        native::MakeRunJournal(machine, native::JournalFolderFor(run.Store().Get("PRODUCTCODE"), commonAppData));
+        native::MakeRunJournal(machine, native::JournalFolderFor(native::ProductCode(run), commonAppData));
     return native::JournaledMachine{journaled, journaled};
   };
   services.showBox = [](std::intptr_t owner, native::BoxKind kind, std::string_view text, std::string_view caption) {

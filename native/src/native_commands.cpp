@@ -44,6 +44,8 @@ void InstallCommand(CommandContext& command, const NativeServices& services) {
   // Outside native mode the commands feed the installer database, which is not built yet.
   if (!NativeMode(store)) return;
   const bool deferred = DeferredMode(store);
+  // A missing header is the script's fault and is reported before anything else.
+  if (IsFileBearingCommand(command.Name())) (void)CommandHeader(command.Run().Script(), command.Index());
   if (!deferred && IsFileBearingCommand(command.Name()) && !detail::CheckSources(command.Run(), kSourceContext)) {
     if (command.AbortOnError()) command.AbortRun();
     return;
@@ -218,7 +220,7 @@ void AddNativeHooks(script::RunHooks& hooks, NativeServices services) {
   };
   hooks.assignNativeLogging = [shared](script::ScriptRun& run, std::string_view before, std::string_view value) {
     Machine& machine = detail::PrepareMachine(run, *shared);
-    return OnNativeLoggingAssigned(machine, RunNativeState(run), run.Store().Get("PRODUCTCODE"), before, value);
+    return OnNativeLoggingAssigned(machine, RunNativeState(run), ProductCode(run), before, value);
   };
 }
 

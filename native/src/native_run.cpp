@@ -219,6 +219,11 @@ bool RunOnApplyThread(script::ScriptRun& run, const NativeServices& services, Ap
 
 }  // namespace
 
+std::string ProductCode(script::ScriptRun& run) {
+  std::string code = run.Store().Get("PRODUCTCODE");
+  return code.empty() ? run.Identity().productCode : code;
+}
+
 NativeState& RunNativeState(script::ScriptRun& run) { return *detail::RunExtension(run).state; }
 
 bool RecordOrApply(script::CommandContext& command, const NativeServices& services, bool deferred) {

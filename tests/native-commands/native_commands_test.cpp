@@ -10,6 +10,7 @@
 
 #include "vantrel/native/testing/native_run_fixture.h"
 #include "vantrel/script/progress_protocol.h"
+#include "vantrel/script/script_error.h"
 
 namespace vantrel::native::testing {
 namespace {
@@ -345,6 +346,14 @@ TEST_P(SourceCheck, BeforeAnImmediateFileCommand) {
   if (!c.applied) {
     EXPECT_EQ(store.Get("LASTERROR"), "Original setup sources required to complete operation, sources not found");
   }
+}
+
+TEST_F(Commands, MissingHeaderComesBeforeTheSourceCheck) {
+  store.Set("MAINTENANCE", "TRUE");
+  environment.silent = true;
+  Start({"Install Files|a|b|C:\\App"}, {"11111111", "1"});
+  EXPECT_THROW(run->Step(0), script::ScriptError);
+  EXPECT_FALSE(store.Exists("LASTERROR"));
 }
 
 const std::string kMarker = "{AAAAAAAA-0000-0000-0000-000000000001}";

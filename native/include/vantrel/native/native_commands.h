@@ -57,6 +57,9 @@ void RegisterNativeCommands(script::CommandTable& table, NativeServices services
 // both on) and the assignNativeLogging hook (the undo log follows NATIVE_LOGGING).
 void AddNativeHooks(script::RunHooks& hooks, NativeServices services);
 
+// PRODUCTCODE, or the run's identity while the variable is still empty.
+std::string ProductCode(script::ScriptRun& run);
+
 // The run's native state, created on first use (its machine is made before the first apply).
 NativeState& RunNativeState(script::ScriptRun& run);
 
