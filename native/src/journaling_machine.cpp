@@ -146,6 +146,13 @@ bool JournalingMachine::RollBack(const std::function<void(std::string_view descr
   return true;
 }
 
+std::uint64_t JournalingMachine::PendingChanges() const {
+  if (!open_) return 0;
+  std::uint64_t pending = 0;
+  for (const auto& entry : content_->entries) pending += content_->done.count(entry.seq) ? 0 : 1;
+  return pending;
+}
+
 void JournalingMachine::Commit() {
   if (!open_) return;
   // From the commit line on, a kill finishes the commit at the next start instead of rolling

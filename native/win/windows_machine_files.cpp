@@ -255,7 +255,7 @@ ErrorCode WindowsMachine::WriteFile(std::string_view path, std::string_view byte
 ErrorCode WindowsMachine::AppendFile(std::string_view path, std::string_view bytes) {
   // Append access only: the bytes already there cannot be overwritten, whatever happens to this
   // write. No FlushFileBuffers: a killed process loses nothing WriteFile accepted.
-  UniqueFile file(::CreateFileA(std::string(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+  UniqueFile file(::CreateFileA(std::string(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return LastErrorCode();
   return WriteAll(file.get(), bytes);
@@ -280,6 +280,15 @@ ErrorCode WindowsMachine::ScheduleAtRestart(std::string_view source, std::string
                        MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)
              ? kOk
              : LastErrorCode();
+}
+
+std::shared_ptr<void> WindowsMachine::HoldOpen(std::string_view path) {
+  // Readers and appenders are welcome; deleting or renaming the file is not, and nobody can open it
+  // exclusively while the holder lives. The system closes the handle when the process ends.
+  const HANDLE handle = ::CreateFileA(std::string(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  return std::shared_ptr<void>(handle, [](void* held) { ::CloseHandle(held); });
 }
 
 }  // namespace vantrel::native::win

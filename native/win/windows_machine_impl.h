@@ -10,8 +10,11 @@
 #undef MoveFile
 #undef DeleteFile
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vantrel/native/machine.h"
 #include "vantrel/platform/bitness.h"
@@ -49,6 +52,7 @@ class WindowsMachine final : public Machine {
   ErrorCode WriteFile(std::string_view path, std::string_view bytes) override;
   ErrorCode AppendFile(std::string_view path, std::string_view bytes) override;
   ErrorCode TruncateFile(std::string_view path, std::uint64_t size) override;
+  std::shared_ptr<void> HoldOpen(std::string_view path) override;
   ErrorCode ScheduleAtRestart(std::string_view source, std::string_view target) override;
 
   bool KeyExists(RegistryRoot root, std::string_view key) override;
@@ -60,6 +64,8 @@ class WindowsMachine final : public Machine {
   ErrorCode DeleteKey(RegistryRoot root, std::string_view key) override;
   ErrorCode DeleteTree(RegistryRoot root, std::string_view key) override;
   ErrorCode CreateKey(RegistryRoot root, std::string_view key) override;
+  std::optional<std::vector<std::string>> ListValueNames(RegistryRoot root, std::string_view key) override;
+  std::optional<std::vector<std::string>> ListSubKeys(RegistryRoot root, std::string_view key) override;
 
   std::optional<std::string> ReadIni(std::string_view file, std::string_view section, std::string_view key) override;
   ErrorCode WriteIni(std::string_view file, std::string_view section, std::string_view key,

@@ -113,4 +113,38 @@ ErrorCode WindowsMachine::CreateKey(RegistryRoot root, std::string_view key) {
                                                   handle.put(), nullptr));
 }
 
+namespace {
+
+// Enumerates value or sub-key names; nullopt when the key cannot be opened or listed to the end.
+template <typename Enumerate>
+std::optional<std::vector<std::string>> ListNames(RegistryRoot root, std::string_view key, REGSAM access,
+                                                  Enumerate enumerate) {
+  UniqueHkey handle;
+  if (OpenKey(root, key, access, handle) != ERROR_SUCCESS) return std::nullopt;
+  std::vector<std::string> names;
+  // Registry names are at most 16383 characters; value names may hold any of them.
+  std::string name(16384, '\0');
+  for (DWORD index = 0;; ++index) {
+    DWORD length = static_cast<DWORD>(name.size());
+    const LSTATUS status = enumerate(handle.get(), index, name.data(), &length);
+    if (status == ERROR_NO_MORE_ITEMS) return names;
+    if (status != ERROR_SUCCESS) return std::nullopt;
+    names.emplace_back(name.data(), length);
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> WindowsMachine::ListValueNames(RegistryRoot root, std::string_view key) {
+  return ListNames(root, key, KEY_QUERY_VALUE | View(), [](HKEY handle, DWORD index, char* name, DWORD* length) {
+    return ::RegEnumValueA(handle, index, name, length, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+std::optional<std::vector<std::string>> WindowsMachine::ListSubKeys(RegistryRoot root, std::string_view key) {
+  return ListNames(root, key, KEY_ENUMERATE_SUB_KEYS | View(), [](HKEY handle, DWORD index, char* name, DWORD* length) {
+    return ::RegEnumKeyExA(handle, index, name, length, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
 }  // namespace vantrel::native::win

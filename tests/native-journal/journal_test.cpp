@@ -70,6 +70,21 @@ TEST(JournalTest, RefusesWhatTheMachineBelowRefusesAndChangesNothingThen) {
   }
 }
 
+// The rollback's progress bar is sized by the changes still to restore: one step each.
+TEST(JournalTest, PendingChangesCountTheStepsOfTheRollBack) {
+  auto fake = Machine0();
+  auto journaled = MakeRunJournal(fake, kFolder);
+  EXPECT_EQ(journaled->PendingChanges(), 0u);
+  ASSERT_EQ(journaled->CopyFile("C:\\src\\new.bin", "C:\\app\\file.bin", {}), kOk);
+  ASSERT_EQ(journaled->WriteValue(kHklm, "Software\\P\\Sub", "w", {regtype::kDword, std::string(4, '\0')}), kOk);
+  const std::uint64_t pending = journaled->PendingChanges();
+  EXPECT_GE(pending, 2u);
+  std::uint64_t steps = 0;
+  EXPECT_TRUE(journaled->RollBack([&](std::string_view) { ++steps; }));
+  EXPECT_EQ(steps, pending);
+  EXPECT_EQ(journaled->PendingChanges(), 0u);
+}
+
 TEST(JournalTest, ACancelledCopyLeavesTheOldFileInPlace) {
   auto fake = Machine0();
   const std::string before = fake->Snapshot();

@@ -187,6 +187,23 @@ TEST_F(MachineFiles, FilesHeldOpenByOthers) {
   EXPECT_EQ(machine->DeleteFile(held), kErrorSharingViolation);
 }
 
+// A run holds its journal open: others may still append to it and read it, but not delete it or
+// open it exclusively, and the hold ends with its owner.
+TEST_F(MachineFiles, HeldFileTakesAppendsButRefusesExclusiveUse) {
+  const std::string path = root + "journal.log";
+  {
+    std::shared_ptr<void> hold = machine->HoldOpen(path);
+    ASSERT_TRUE(hold);
+    EXPECT_TRUE(Exists(path)) << "holding creates the file";
+    EXPECT_EQ(machine->AppendFile(path, "one\r\n"), kOk);
+    EXPECT_EQ(machine->ReadFile(path), "one\r\n");
+    EXPECT_FALSE(machine->CanOpenExclusively(path));
+    EXPECT_EQ(machine->DeleteFile(path), kErrorSharingViolation);
+  }
+  EXPECT_TRUE(machine->CanOpenExclusively(path));
+  EXPECT_EQ(machine->DeleteFile(path), kOk);
+}
+
 TEST_F(MachineFiles, FoldersAndListings) {
   const std::string folder = root + "tree";
   ASSERT_EQ(machine->CreateFolder(folder), kOk);

@@ -1,6 +1,8 @@
 // The registry of the Windows machine: the two views under HKLM\Software, every value type byte
 // for byte, and key creation, emptiness and deletion in one view at a time.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,24 @@ TEST_F(MachineRegistry, KeysCreatedCheckedAndDeleted) {
   EXPECT_TRUE(machine->KeyExists(RegistryRoot::kCurrentUser, kKey + "\\A"s));
   EXPECT_EQ(machine->DeleteTree(RegistryRoot::kCurrentUser, kKey), kOk);
   EXPECT_FALSE(machine->KeyExists(RegistryRoot::kCurrentUser, kKey));
+}
+
+TEST_F(MachineRegistry, NamesOfValuesAndSubKeysAreListedInTheView) {
+  machine->SetBitness("x64");
+  ASSERT_EQ(machine->WriteValue(kHklm, kKey, "", RegistryData{regtype::kString, "d\0"s}), kOk);
+  ASSERT_EQ(machine->WriteValue(kHklm, kKey, "Named", RegistryData{regtype::kDword, Dword(2)}), kOk);
+  ASSERT_EQ(machine->CreateKey(kHklm, kKey + "\\Child"s), kOk);
+
+  auto values = machine->ListValueNames(kHklm, kKey);
+  ASSERT_TRUE(values);
+  std::sort(values->begin(), values->end());
+  EXPECT_EQ(*values, (std::vector<std::string>{"", "Named"}));
+  EXPECT_EQ(machine->ListSubKeys(kHklm, kKey), (std::vector<std::string>{"Child"}));
+  EXPECT_EQ(machine->ListSubKeys(kHklm, kKey + "\\Child"s), std::vector<std::string>{});
+
+  machine->SetBitness("Win32");
+  EXPECT_FALSE(machine->ListValueNames(kHklm, kKey));
+  EXPECT_FALSE(machine->ListSubKeys(kHklm, kKey));
 }
 
 }  // namespace

@@ -61,6 +61,8 @@ class JournalingMachine final : public Machine, public RunJournal {
   // ---- RunJournal
   bool RollBack(const std::function<void(std::string_view description)>& step) override;
   void Commit() override;
+  // Entries of this run not restored yet: the steps a RollBack reports.
+  std::uint64_t PendingChanges() const override;
 
   // Full path of this run's journal file (it exists once the first change was journaled).
   const std::string& JournalPath() const noexcept { return journalPath_; }
