@@ -1,7 +1,6 @@
 #include "native_e2e.h"
 
 #include <cstdio>
-#include <sstream>
 #include <stdexcept>
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 //   product.InstallFiles(app, {{"a.bin", "", "bytes"}});
 //   product.ApplyChanges(true, false);
 //   product.ExitWithResult();
-//   const RunResult run = product.Run(scratch / "p", {"/s"});   // 0 COMPLETE, 3010 REBOOT, 1602, 1603
+//   const RunResult run = RunSilent(product.Build(scratch / "p"));  // 0 COMPLETE, 3010 REBOOT, 1602, 1603
 
 #include <windows.h>
 
@@ -32,7 +32,7 @@ inline constexpr DWORD kExitError = 1603;
 struct DataFile {
   std::string source;       // below data\ ("g1\a.bin")
   std::string destination;  // sub-folder below the command's target folder ("" for the folder itself)
-  std::string bytes;        // written to the project's data\ folder; nullopt-like: see missing
+  std::string bytes;        // written to the project's data\ folder
   bool missing = false;     // listed in the file table but not shipped: its copy fails
 };
 

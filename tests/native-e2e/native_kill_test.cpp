@@ -165,9 +165,9 @@ std::uint64_t CountPoints(const fs::path& setup, const fs::path& countFile) {
 
 enum class Kill { kKilled, kFinished, kFailed };
 
-// Ends setup at point k. A run may pass a few points fewer than the counting run did (what an
-// earlier run or recovery left in place, such as the recovery folder, changes the count at the end):
-// such a run finishes, which is noted, not failed; the state it leaves is checked all the same.
+// Ends setup at point k. A run may pass fewer points than the counting run did (what earlier runs
+// and recoveries left in place changes the count at the end): such a run finishes, which is noted;
+// the state it leaves is checked all the same, and the test counts again to kill at the real end.
 Kill KillAt(const fs::path& setup, std::uint64_t k) {
   ScopedEnvironment at("VANTREL_CRASH_AT", std::to_string(k));
   const RunResult run = RunSilent(setup);
@@ -180,8 +180,19 @@ Kill KillAt(const fs::path& setup, std::uint64_t k) {
   return Kill::kFailed;
 }
 
-// At most this many points at the end of the count may be missed by a run.
-constexpr std::size_t kUnreachedAllowed = 3;
+// When points were not reached: the count of a run made now must lie below each of them, and the
+// new last two points are killed at (through cycle) so that the end boundary is covered.
+template <typename Cycle, typename Recount>
+void KillAtTheRealEnd(const std::vector<std::uint64_t>& unreached, Cycle cycle, Recount recount) {
+  if (unreached.empty()) return;
+  const std::uint64_t count = recount();
+  std::cout << "[ KILL     ] counted again: " << count << " points" << std::endl;
+  for (const std::uint64_t k : unreached) EXPECT_GT(k, count) << "point " << k << " lies inside the count";
+  for (const std::uint64_t k : {count - 1, count}) {
+    SCOPED_TRACE("killed at point " + std::to_string(k) + " of the second count");
+    EXPECT_EQ(cycle(k), Kill::kKilled);
+  }
+}
 
 class KillAnywhere : public ::testing::TestWithParam<bool> {};
 
@@ -211,23 +222,30 @@ TEST_P(KillAnywhere, InstallKilledAtAnyPointIsUndoneByTheNextStart) {
   std::cout << "[ KILL     ] " << Mode(deferred) << " install: " << count << " points, VANTREL_KILL_SEED=" << seed
             << ", killing at " << Points(points) << std::endl;
 
-  std::size_t unreached = 0;
-  for (const std::uint64_t k : points) {
-    SCOPED_TRACE("killed at point " + std::to_string(k) + " of " + std::to_string(count) +
-                 " (VANTREL_KILL_SEED=" + std::to_string(seed) + ")");
+  // Kill at k, start again, compare.
+  const auto cycle = [&](std::uint64_t k) {
     machine.Seed();
     const Kill kill = KillAt(setup, k);
-    if (kill == Kill::kFailed) continue;
-    unreached += kill == Kill::kFinished ? 1 : 0;
+    if (kill == Kill::kFailed) return kill;
     EXPECT_EQ(RunSilent(setup, {"CHECKONLY=TRUE"}).exitCode, kExitComplete) << "the recovering start failed";
     const Snapshot now = TakeSnapshot(machine.watch);
-    if (now == installed) continue;
+    if (now == installed) return kill;
     EXPECT_EQ(Differences(before, now), "") << "recovery left these differences to the state before the run";
     // Nothing the recovery undid may stay in the undo log: a later uninstall would act on it.
     const auto records = ReadUndoLogFiles(machine.logBase);
     EXPECT_TRUE(!records || records->empty()) << "the undo log keeps " << records->size() << " records";
+    return kill;
+  };
+  std::vector<std::uint64_t> unreached;
+  for (const std::uint64_t k : points) {
+    SCOPED_TRACE("killed at point " + std::to_string(k) + " of " + std::to_string(count) +
+                 " (VANTREL_KILL_SEED=" + std::to_string(seed) + ")");
+    if (cycle(k) == Kill::kFinished) unreached.push_back(k);
   }
-  EXPECT_LE(unreached, kUnreachedAllowed) << "too many points were not reached: the count does not hold";
+  KillAtTheRealEnd(unreached, cycle, [&] {
+    machine.Seed();
+    return CountPoints(setup, scratch / "count.txt");
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, KillAnywhere, ::testing::Bool(), [](const auto& info) { return Mode(info.param); });
@@ -257,21 +275,29 @@ TEST(KillAnywhereUninstall, KilledUninstallRunAgainEndsAsAnUninterruptedOne) {
   std::cout << "[ KILL     ] uninstall: " << count << " points, VANTREL_KILL_SEED=" << seed << ", killing at "
             << Points(points) << std::endl;
 
-  std::size_t unreached = 0;
-  for (const std::uint64_t k : points) {
-    SCOPED_TRACE("uninstall killed at point " + std::to_string(k) + " of " + std::to_string(count) +
-                 " (VANTREL_KILL_SEED=" + std::to_string(seed) + ")");
+  // Install, kill the uninstall at k, run it again, compare.
+  const auto cycle = [&](std::uint64_t k) {
     machine.Seed();
-    ASSERT_EQ(RunSilent(install).exitCode, kExitComplete);
+    EXPECT_EQ(RunSilent(install).exitCode, kExitComplete);
     const Kill kill = KillAt(uninstall, k);
-    if (kill == Kill::kFailed) continue;
-    unreached += kill == Kill::kFinished ? 1 : 0;
+    if (kill == Kill::kFailed) return kill;
     if (kill == Kill::kKilled) {
       EXPECT_EQ(RunSilent(uninstall).exitCode, kExitComplete) << "the uninstall run again failed";
     }
     EXPECT_EQ(Differences(uninstalled, TakeSnapshot(watch)), "") << "differs from an uninterrupted uninstall";
+    return kill;
+  };
+  std::vector<std::uint64_t> unreached;
+  for (const std::uint64_t k : points) {
+    SCOPED_TRACE("uninstall killed at point " + std::to_string(k) + " of " + std::to_string(count) +
+                 " (VANTREL_KILL_SEED=" + std::to_string(seed) + ")");
+    if (cycle(k) == Kill::kFinished) unreached.push_back(k);
   }
-  EXPECT_LE(unreached, kUnreachedAllowed) << "too many points were not reached: the count does not hold";
+  KillAtTheRealEnd(unreached, cycle, [&] {
+    machine.Seed();
+    EXPECT_EQ(RunSilent(install).exitCode, kExitComplete);
+    return CountPoints(uninstall, scratch / "count.txt");
+  });
 }
 
 }  // namespace
