@@ -300,5 +300,16 @@ TEST(KillAnywhereUninstall, KilledUninstallRunAgainEndsAsAnUninterruptedOne) {
   });
 }
 
+// The shipped setup.exe has no crash points: the test build's switch does nothing there.
+TEST(CrashPoints, TheShippedSetupIgnoresThem) {
+  ScratchFolder scratch("kill-shipped");
+  const KillMachine machine(scratch, "Shipped");
+  const fs::path setup = machine.Install("Kill Shipped", true).Build(scratch / "install");
+  machine.Seed();
+  ScopedEnvironment at("VANTREL_CRASH_AT", "1");
+  EXPECT_EQ(RunSilent(setup).exitCode, kExitComplete);
+  EXPECT_EQ(ReadFileBytes(machine.app + "\\large\\big.bin"), machine.big);
+}
+
 }  // namespace
 }  // namespace vantrel::e2e::native
