@@ -22,6 +22,7 @@ class InterpreterEngine final : public ScriptEngine {
 
   ScriptRunResult RunScript(const ScriptRunInputs& inputs) noexcept override {
     try {
+      RecoverInterruptedInstallations(inputs.script->productCode);
       script::CommandTable commands;
       RegisterEngineCommands(commands);
       script::RunHooks hooks;

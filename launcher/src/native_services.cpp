@@ -6,6 +6,7 @@
 #include "vantrel/native/journal.h"
 #include "vantrel/native/win/five_button_box.h"
 #include "vantrel/native/win/windows_machine.h"
+#include "vantrel/script/diagnostic_log.h"
 #include "vantrel/script/variable_manager.h"
 
 // Last: the A/W macros of <windows.h> (CopyFile, DeleteFile, ...) would rename the Machine members
@@ -57,6 +58,28 @@ native::NativeServices WindowsNativeServices() {
   };
   services.cacheRoot = CacheRoot;
   return services;
+}
+
+void RecoverInterruptedInstallations(std::string_view productCode) {
+  try {
+    const std::string commonAppData = SpecialFolder(CSIDL_COMMON_APPDATA);
+    if (productCode.empty() || commonAppData.empty()) return;
+    const std::shared_ptr<native::Machine> machine = native::win::MakeWindowsMachine();
+    const std::string folder = native::JournalFolderFor(productCode, commonAppData);
+    if (!machine->GetFileInfo(folder)) return;
+    script::LogLine("    <RECOVERY " + folder + ">");
+    const native::RecoveryReport report = native::RecoverInterruptedRuns(
+        *machine, folder, [](std::string_view line) { script::LogLine("      " + std::string(line)); });
+    script::LogLine("      runs restored: " + std::to_string(report.runsRolledBack) +
+                    ", commits finished: " + std::to_string(report.runsCommitted) +
+                    ", live runs left alone: " + std::to_string(report.liveRunsSkipped) +
+                    ", steps restored: " + std::to_string(report.stepsRestored) +
+                    ", steps failed: " + std::to_string(report.stepsFailed));
+    script::LogLine("    </RECOVERY>");
+  } catch (const std::exception& error) {
+    // The journal stays where it is; the next start tries again.
+    script::LogLine(std::string("    recovery failed: ") + error.what());
+  }
 }
 
 }  // namespace vantrel::launcher

@@ -60,10 +60,23 @@ TEST_F(Preparation, PredefinedVariablesDescribeTheRun) {
       {"ZEPH_thMax", "100"},
       {"ZEPH_thFinished", "FALSE"},
       {"ZEPH_IsCancelled", "FALSE"},
+      {"PRODUCTCODE", "{AAAAAAAA-0000-0000-0000-000000000001}"},
+      {"REVISIONCODE", "{BBBBBBBB-0000-0000-0000-000000000002}"},
+      {"DATADIR", "C:\\media\\data\\"},
   });
   EXPECT_FALSE(store.Get("ZEPH_LastDelegateTick").empty());
   EXPECT_EQ(store.Get("ZEPH_LastDelegateTick"), store.Get("ZEPH_LastActiveTick"));
   EXPECT_EQ(store.Expand("$SETUPPATH$"), "C:\\media\\");
+}
+
+// An identity the bootstrap published (from an instance file, say) is not overwritten.
+TEST_F(Preparation, IdentityPublishedByTheBootstrapIsKept) {
+  hooks.bootstrap = [](ScriptRun& run) {
+    run.Store().Initialise("PRODUCTCODE", "{OTHER}", "Bootstrap");
+    run.Store().Initialise("DATADIR", "D:\\cache\\", "Bootstrap");
+  };
+  Run({"Comment"});
+  ExpectVariables({{"PRODUCTCODE", "{OTHER}"}, {"DATADIR", "D:\\cache\\"}});
 }
 
 TEST_F(Preparation, SetupPathPrefersGroupPolicyThenWrapper) {

@@ -96,6 +96,12 @@ void SetInitializationVariables(ScriptRun& run) {
   set("RUNAPP", "TRUE");
   set("WIZARD", "NEXT");
   set("VERSION", script.version);
+  // The run's identity and data folder, unless the bootstrap published them already (an instance
+  // file or the setup cache may name another product): the native engine's log base and file
+  // sources are found through them.
+  setUnlessPresent("PRODUCTCODE", run.Identity().productCode);
+  setUnlessPresent("REVISIONCODE", run.Identity().revisionCode);
+  setUnlessPresent("DATADIR", env.dataFolder);
   set("SILENT", BoolText(env.silent));
   set("LOGGED", env.logFile);
   set("CMDLINE", env.commandTail);
