@@ -196,6 +196,7 @@ TEST_F(Commands, CancelDuringImmediateRollbackDoesNotStopIt) {
   EXPECT_EQ(host.boxes.size(), 1u) << "the rollback shows no second box";
   EXPECT_EQ(store.Get("ABORTEDONERROR"), "TRUE");
   EXPECT_TRUE(run->Run().EndRequested());
+  EXPECT_EQ(run->Run().ExitCode(), 1602) << "a run ended by the cancel must not read as success";
 }
 
 TEST_F(Commands, FailedDelayedInstallRollsBackAndReportsCancel) {
@@ -336,6 +337,7 @@ class SourceCheck : public NativeRunFixture, public ::testing::WithParamInterfac
 TEST_P(SourceCheck, BeforeAnImmediateFileCommand) {
   const SourceCase& c = GetParam();
   store.Set("MAINTENANCE", c.maintenance);
+  store.Set("ABORTONERROR", "TRUE");
   environment.silent = c.silent;
   for (const std::string& file : c.files) host.AddFile(file);
   host.browseAnswer = c.browse;
@@ -345,6 +347,9 @@ TEST_P(SourceCheck, BeforeAnImmediateFileCommand) {
   EXPECT_EQ(!host.browsePrompts.empty(), c.asked);
   if (!c.applied) {
     EXPECT_EQ(store.Get("LASTERROR"), "Original setup sources required to complete operation, sources not found");
+    // Under ABORTONERROR the run ends, with the installation's failure code.
+    EXPECT_TRUE(run->Run().EndRequested());
+    EXPECT_EQ(run->Run().ExitCode(), 1603);
   }
 }
 

@@ -367,9 +367,9 @@ TEST_P(NativeRollback, FailedStepRestoresTheMachineByteForByte) {
   std::vector<std::string> log;
   const RunResult run = RunSilent(product.Build(scratch / "p"), {}, &log);
 
-  // An aborted immediate command ends the script where it failed (exit code 0: the script set none);
-  // a deferred apply reports CANCEL through "Apply Changes".
-  if (deferred) EXPECT_EQ(run.exitCode, kExitCancel) << "an aborted deferred apply is CANCEL";
+  // An aborted immediate command ends the run where it failed with the cancel code; a deferred
+  // apply reports CANCEL through "Apply Changes" and the script's convention: the same code.
+  EXPECT_EQ(run.exitCode, kExitCancel) << "an aborted run must not read as success";
   EXPECT_EQ(Differences(before, TakeSnapshot(machine.watch)), "") << "the rollback left these differences";
   EXPECT_EQ(MissingFromSequence(log, {"        <NATIVE ERROR>", "      <NATIVE ROLLBACK>", "      </NATIVE ROLLBACK>"}),
             "");
@@ -408,7 +408,7 @@ TEST(NativeMaintenanceRollback, UndoesOnlyThisRunAndKeepsTheLogFiles) {
     second.ExitWithResult();
     std::vector<std::string> log;
     const RunResult run = RunSilent(second.Build(scratch / ("second" + Mode(deferred))), {}, &log);
-    if (deferred) EXPECT_EQ(run.exitCode, kExitCancel);
+    EXPECT_EQ(run.exitCode, kExitCancel);
     EXPECT_EQ(MissingFromSequence(log, {"      <NATIVE ROLLBACK>", "      </NATIVE ROLLBACK>"}), "");
     EXPECT_EQ(Differences(installed, TakeSnapshot(watch)), "") << "the rollback did not end at the installed state";
     EXPECT_EQ(ReadFileBytes(machine.app + "\\a.bin"), "first a") << "the product's own file was rolled back too";
