@@ -32,18 +32,17 @@ bool LoggingNamesALog(const script::TVariableManager& store) {
   return !logging.empty() && !script::IEquals(logging, "FALSE");
 }
 
-// Exit codes of a run that a failed install command ends before the script could report its own
-// result: deployment tools must not read it as success.
+// The exit code of a run that a failed install command ends before the script could report its
+// own result: deployment tools must not read it as success. Both ways such a command fails (the
+// user's cancel, sources not found) are what "Apply Changes" reports as CANCEL.
 constexpr int kExitUserCancelled = 1602;
-constexpr int kExitInstallFailure = 1603;
 
 void EndWithFailureCode(CommandContext& command, int code) {
   if (command.Run().ExitCode() == 0) command.SetExitCode(code);
 }
 
 // Ends the run after a failed install command. The rollback (when enabled) has been requested by
-// the command itself, so the failure path does not request a second one. Such a command fails only
-// through the user's cancel.
+// the command itself, so the failure path does not request a second one.
 void FailInstallCommand(CommandContext& command) {
   command.SetAbortedOnError(command.ActionContext());
   EndWithFailureCode(command, kExitUserCancelled);
@@ -59,7 +58,7 @@ void InstallCommand(CommandContext& command, const NativeServices& services) {
   if (IsFileBearingCommand(command.Name())) (void)CommandHeader(command.Run().Script(), command.Index());
   if (!deferred && IsFileBearingCommand(command.Name()) && !detail::CheckSources(command.Run(), kSourceContext)) {
     if (command.AbortOnError()) {
-      EndWithFailureCode(command, kExitInstallFailure);
+      EndWithFailureCode(command, kExitUserCancelled);
       command.AbortRun();
     }
     return;

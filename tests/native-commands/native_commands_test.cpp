@@ -347,9 +347,9 @@ TEST_P(SourceCheck, BeforeAnImmediateFileCommand) {
   EXPECT_EQ(!host.browsePrompts.empty(), c.asked);
   if (!c.applied) {
     EXPECT_EQ(store.Get("LASTERROR"), "Original setup sources required to complete operation, sources not found");
-    // Under ABORTONERROR the run ends, with the installation's failure code.
+    // Under ABORTONERROR the run ends, with the code of CANCEL, as "Apply Changes" reports it.
     EXPECT_TRUE(run->Run().EndRequested());
-    EXPECT_EQ(run->Run().ExitCode(), 1603);
+    EXPECT_EQ(run->Run().ExitCode(), 1602);
   }
 }
 
