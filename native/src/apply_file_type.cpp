@@ -31,7 +31,7 @@ bool ApplyCreateFileType(ApplyContext& context) {
     return true;
   }
   const auto write = [&](const std::string& key, const std::string& data) {
-    return NestedWriteRegistryString(context, RegistryRoot::kClassesRoot, key, "", data);
+    return WriteRegistryString(context, RegistryRoot::kClassesRoot, key, "", data, false);
   };
   if (!write(type, description)) return false;
   if (!iconFile.empty() && !write(type + "\\DefaultIcon", iconIndex.empty() ? iconFile : iconFile + "," + iconIndex)) {

@@ -73,7 +73,7 @@ FileResult InstallOneFile(ApplyContext& context, const InstallFilesRecord& recor
   // Shared counts start at 2 for a file that was there before this copy (later issue).
   [[maybe_unused]] const bool existedBefore = existing.has_value();
   const PreparedTarget prepared = PrepareTarget(context, target);
-  if (!FolderExists(machine, destination) && !NestedEnsureFolder(context, destination)) return FileResult::kFailRecord;
+  if (!FolderExists(machine, destination) && !EnsureFolder(context, destination)) return FileResult::kFailRecord;
 
   // A permanent file stays on uninstall; a shared file is removed through its share count.
   const bool undoable = !record.permanent && !record.shared;

@@ -91,7 +91,7 @@ bool ApplyCopyMoveLocalFiles(ApplyContext& context) {
   if (!context.deferredRun && !context.ReportProgress(summary, kCopyMoveWeight)) return false;
   for (const FoundFile& file : machine.ListFiles(sourceFolder, mask, recurse)) {
     const std::string folder = destinationFolder + file.relative;
-    if (!FolderExists(machine, folder) && !NestedEnsureFolder(context, folder)) return false;
+    if (!FolderExists(machine, folder) && !EnsureFolder(context, folder)) return false;
     const std::string target = folder + (newName.empty() ? std::string(FileNamePart(file.path)) : newName);
     // Copying a file onto itself would replace it by nothing.
     if (script::IEquals(target, file.path)) continue;

@@ -44,7 +44,7 @@ bool ApplyCreateShortcut(ApplyContext& context) {
   shortcut.iconIndex = IconIndex(ValueAt(values, 7));
   shortcut.showCommand = ShowCommand(ValueAt(values, 8));
 
-  if (!FolderExists(machine, folder) && !NestedEnsureFolder(context, folder)) return false;
+  if (!FolderExists(machine, folder) && !EnsureFolder(context, folder)) return false;
   if (!context.ReportProgress(shortcut.linkFile, kCreateShortcutWeight)) return false;
   context.AddUndoRecord("Create File", {shortcut.linkFile});
   const StepResult step = context.WithRetry(

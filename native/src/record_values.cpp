@@ -2,35 +2,11 @@
 
 #include <charconv>
 #include <stdexcept>
-#include <utility>
 
 #include "vantrel/native/apply_operations.h"
 #include "vantrel/script/variable_manager.h"
 
 namespace vantrel::native {
-
-namespace {
-
-class SavedRecord {
- public:
-  explicit SavedRecord(ApplyContext& context)
-      : context_(context), operation_(context.operation), values_(context.values), nested_(context.nested) {}
-  ~SavedRecord() {
-    context_.operation = std::move(operation_);
-    context_.values = std::move(values_);
-    context_.nested = nested_;
-  }
-  SavedRecord(const SavedRecord&) = delete;
-  SavedRecord& operator=(const SavedRecord&) = delete;
-
- private:
-  ApplyContext& context_;
-  std::string operation_;
-  std::vector<std::string> values_;
-  bool nested_;
-};
-
-}  // namespace
 
 std::string ValueAt(const std::vector<std::string>& values, std::size_t i) {
   return i < values.size() ? values[i] : std::string();
@@ -70,17 +46,6 @@ bool FolderExists(Machine& machine, std::string_view folder) {
   while (bare.size() > 3 && bare.back() == '\\') bare.remove_suffix(1);
   const auto info = machine.GetFileInfo(bare);
   return info && info->directory;
-}
-
-bool NestedEnsureFolder(ApplyContext& context, std::string_view folder) {
-  const SavedRecord saved(context);
-  return EnsureFolder(context, folder);
-}
-
-bool NestedWriteRegistryString(ApplyContext& context, RegistryRoot root, std::string_view key, std::string_view name,
-                               std::string_view data) {
-  const SavedRecord saved(context);
-  return WriteRegistryString(context, root, key, name, data, false);
 }
 
 }  // namespace vantrel::native

@@ -1,6 +1,5 @@
 #pragma once
-// Reading a change record's values and calling the nested applies from inside another apply.
-// Shared by the applies of files, settings and shell objects.
+// Reading a change record's values, and small path helpers. Shared by the applies of files, settings and shell objects.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,12 +25,5 @@ std::string WithBackslash(std::string_view folder);
 std::string_view FileNamePart(std::string_view path) noexcept;
 bool ContainsWildcard(std::string_view text) noexcept;
 bool FolderExists(Machine& machine, std::string_view folder);
-
-// A nested apply overwrites the context's operation, values and nested flag (they are shared
-// with the record that calls it). These wrappers put them back, so that the caller's byte counts
-// are not suppressed by a nested flag left behind.
-[[nodiscard]] bool NestedEnsureFolder(ApplyContext& context, std::string_view folder);
-[[nodiscard]] bool NestedWriteRegistryString(ApplyContext& context, RegistryRoot root, std::string_view key,
-                                             std::string_view name, std::string_view data);
 
 }  // namespace vantrel::native
