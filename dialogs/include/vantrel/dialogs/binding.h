@@ -1,0 +1,46 @@
+#pragma once
+// Binding a dialog's controls to script variables: values flow into the controls when the dialog
+// is displayed, and every user change writes the variable back at once through the change
+// handlers wired here. Button roles end a modal display through the dialog's result code.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "vantrel/dialogs/component.h"
+#include "vantrel/dialogs/template_store.h"
+#include "vantrel/script/variable_manager.h"
+
+namespace vantrel::dialogs {
+
+// What binding needs beyond the dialog itself. The Windows layer fills the functions with the
+// file system and its boxes; host tests with fakes.
+struct DialogEnvironment {
+  script::TVariableManager* store = nullptr;
+  TemplateStore* templates = nullptr;
+  std::string supportFolder;   // with a trailing backslash
+  std::string language;        // active language name; empty when none is active
+  bool silent = false;
+
+  std::function<bool(const std::string& path)> directoryExists;
+  std::function<bool(const std::string& path)> fileExists;
+  std::function<std::optional<std::string>(const std::string& path)> readFile;
+  // Free bytes on the drive of a path; nullopt when unknown.
+  std::function<std::optional<std::int64_t>(const std::string& path)> freeSpace;
+  // Role 3: the cancel question ("Are you sure you want to cancel?"); true for Yes.
+  std::function<bool(DialogForm& dialog)> confirmCancel;
+  // Roles 4 and 6: the folder browser; empty text when the user chose nothing.
+  std::function<std::string(DialogForm& dialog)> browseForFolder;
+};
+
+// Binds the dialog (nothing at all in a silent run).
+void BindDialog(DialogForm& dialog, DialogEnvironment& environment);
+// Detaches every handler binding wired, then refreshes information texts and rules.
+void UnbindDialog(DialogForm& dialog, DialogEnvironment& environment);
+// The role-100 mirrors take their variables' current values.
+void SyncMirrorControls(DialogForm& dialog, DialogEnvironment& environment);
+// The role 2 to 6 information texts.
+void RefreshInfoTexts(DialogForm& dialog, DialogEnvironment& environment);
+
+}  // namespace vantrel::dialogs

@@ -1,0 +1,28 @@
+#pragma once
+// Small text helpers of the dialog layer.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel::dialogs {
+
+// Two backslashes become one; a leading pair survives as two (a UNC prefix).
+std::string CollapseBackslashes(std::string_view text);
+
+// The deepest existing folder of TARGETDIR (collapsed), with a trailing backslash; empty for an
+// empty TARGETDIR.
+std::string NearestExistingFolder(std::string_view targetDir,
+                                  const std::function<bool(const std::string&)>& directoryExists);
+
+// "1,234 bytes", "2,048 KB", "1,536 MB"; the unit texts come from the message table when given.
+std::string FormatSize(std::int64_t bytes, std::string_view bytesUnit = "bytes", std::string_view kbUnit = "KB",
+                       std::string_view mbUnit = "MB");
+
+// The character-set code of a CHARSET_OVERRIDE value (collapsed first), nullopt when the value
+// names no character set.
+std::optional<int> CharsetOverrideCode(std::string_view value);
+
+}  // namespace vantrel::dialogs

@@ -1,0 +1,33 @@
+#pragma once
+// The dialog layer as the script commands see it: the table of loaded dialogs and their display.
+// The Windows layer implements it with real windows; host tests with a recording fake.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "vantrel/dialogs/component.h"
+
+namespace vantrel::dialogs {
+
+struct ShowOutcome {
+  int code = -1;             // the dialog's result code when the display ended
+  std::string customText;    // code 8: the pressing control's name
+  std::intptr_t window = 0;  // the dialog's window handle
+};
+
+class DialogUi {
+ public:
+  virtual ~DialogUi() = default;
+  // The dialog loaded under that name (the command's line index in decimal), nullptr when none.
+  virtual DialogForm* FindDialog(std::string_view name) = 0;
+  // Shows the dialog: a modal display returns when its result code leaves -1 (or its window is
+  // gone: code 2); a modeless one returns at once with code 0.
+  virtual ShowOutcome ShowDialog(std::string_view name, bool modal) = 0;
+  // Hides the dialog (closing allowed) if it is showing.
+  virtual void HideDialog(std::string_view name) = 0;
+  // Freezes drawing of the modeless dialog on screen, if any, while it is rebound.
+  virtual void FreezeModeless(bool frozen) = 0;
+};
+
+}  // namespace vantrel::dialogs
