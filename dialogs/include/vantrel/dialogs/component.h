@@ -56,6 +56,9 @@ enum class ComponentEvent : std::uint8_t {
   kFolderChanged,   // shell list
   kHotSpotClick,    // HTML viewer
   kMetaRefresh,     // HTML viewer
+  // A read-only memo or rich edit reached the end of its text through a key, scroll or wheel
+  // message (its MaxLength has just become 2147483647).
+  kScrolledToEnd,
 };
 
 class Component {

@@ -1,0 +1,31 @@
+#pragma once
+// The dialog layer of a run on Windows: the table of loaded dialog windows, their display with
+// placement and the modal loop, and their end.
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "vantrel/dialogs/dialog_ui.h"
+
+namespace vantrel::dialogs::win {
+
+class DialogLayer : public DialogUi {
+ public:
+  // Remembers the support folder (a trailing backslash is ensured) and marks the next dialog as
+  // the first one shown (it is centred).
+  static std::unique_ptr<DialogLayer> Create(std::string supportFolder);
+
+  // Loads the definition file as the dialog of that name, replacing an earlier one; returns the
+  // window. Throws FormError or std::runtime_error naming what failed (never leaves a half-made
+  // window in the table).
+  virtual HWND LoadDialog(std::string_view name, const std::string& definitionPath) = 0;
+  // The window of the dialog on screen, nullptr when none.
+  virtual HWND VisibleWindow() const = 0;
+  // Destroys every dialog window.
+  virtual void FreeDialogs() = 0;
+};
+
+}  // namespace vantrel::dialogs::win
