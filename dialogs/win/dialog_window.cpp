@@ -5,6 +5,7 @@
 
 #include "control_text.h"
 #include "vantrel/dialogs/definition_classes.h"
+#include "vantrel/dialogs/property_values.h"
 #include "vantrel/script/ascii.h"
 
 namespace vantrel::dialogs::win {
@@ -24,14 +25,21 @@ int ScreenDpi() {
   return dpi > 0 ? dpi : 96;
 }
 
+const FormProperty* FindProperty(const FormObject& object, std::string_view name) {
+  for (const FormProperty& property : object.properties) {
+    if (script::IEquals(property.name, name)) return &property;
+  }
+  return nullptr;
+}
+
 int IntProperty(const FormObject& object, std::string_view name, int fallback) {
-  const FormProperty* property = object.Find(name);
+  const FormProperty* property = FindProperty(object, name);
   if (property == nullptr) return fallback;
   return IntFromText(ValueText(property->value)).value_or(fallback);
 }
 
 std::string TextProperty(const FormObject& object, std::string_view name, std::string fallback = {}) {
-  const FormProperty* property = object.Find(name);
+  const FormProperty* property = FindProperty(object, name);
   return property == nullptr ? fallback : ValueText(property->value);
 }
 
@@ -49,9 +57,9 @@ platform::UniqueGdiObject MakeDialogFont(const FormObject& root, int dpi) {
   } else {
     lstrcpynA(font.lfFaceName, face.c_str(), LF_FACESIZE);
   }
-  const std::string style = TextProperty(root, "Font.Style");
-  if (script::IFind(style, "fsBold") != std::string::npos) font.lfWeight = FW_BOLD;
-  font.lfItalic = script::IFind(style, "fsItalic") != std::string::npos;
+  const std::uint8_t styles = ParseFontStyles(TextProperty(root, "Font.Style", "[]")).value_or(0);
+  if ((styles & kFontBold) != 0) font.lfWeight = FW_BOLD;
+  font.lfItalic = (styles & kFontItalic) != 0;
   platform::UniqueGdiObject made(::CreateFontIndirectA(&font));
   if (!made) made.reset(::GetStockObject(DEFAULT_GUI_FONT));  // stock objects ignore DeleteObject
   return made;
@@ -129,7 +137,7 @@ std::unique_ptr<DialogWindow> DialogWindow::Build(const FormObject& root, std::s
 
   const int dpi = dialog->dpi_;
   RECT frame{};
-  if (root.Find("ClientWidth") != nullptr || root.Find("ClientHeight") != nullptr) {
+  if (FindProperty(root, "ClientWidth") != nullptr || FindProperty(root, "ClientHeight") != nullptr) {
     frame = {0, 0, ::MulDiv(IntProperty(root, "ClientWidth", 0), dpi, 96),
              ::MulDiv(IntProperty(root, "ClientHeight", 0), dpi, 96)};
     ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
@@ -304,7 +312,7 @@ HBRUSH DialogWindow::BackgroundOf(HWND window, COLORREF& color) {
     const bool ownColor =
         window == Handle() || (text && !StoredBool(*component, "ParentColor") && !component->Is("TGroupBox"));
     if (ownColor && text) {
-      const std::int32_t value = ColorFromText(*text).value_or(static_cast<std::int32_t>(0xFF000000u | COLOR_BTNFACE));
+      const std::uint32_t value = ColorFromText(*text).value_or(kSystemColorFlag | COLOR_BTNFACE);
       if (!IsNoColor(value)) {
         color = ColorRef(value);
         return Brush(color);

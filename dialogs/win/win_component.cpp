@@ -4,6 +4,7 @@
 #include <string>
 
 #include "control_text.h"
+#include "vantrel/dialogs/property_values.h"
 #include "vantrel/script/ascii.h"
 
 namespace vantrel::dialogs::win {
@@ -126,10 +127,12 @@ void WinComponent::ApplyFont() {
       lstrcpynA(wanted.lfFaceName, face->c_str(), LF_FACESIZE);
     }
     if (const std::string* style = Stored(prop::kFontStyle)) {
-      wanted.lfWeight = script::IFind(*style, "fsBold") != std::string::npos ? FW_BOLD : FW_NORMAL;
-      wanted.lfItalic = script::IFind(*style, "fsItalic") != std::string::npos;
-      wanted.lfUnderline = script::IFind(*style, "fsUnderline") != std::string::npos;
-      wanted.lfStrikeOut = script::IFind(*style, "fsStrikeOut") != std::string::npos;
+      if (const auto styles = ParseFontStyles(*style)) {
+        wanted.lfWeight = (*styles & kFontBold) != 0 ? FW_BOLD : FW_NORMAL;
+        wanted.lfItalic = (*styles & kFontItalic) != 0;
+        wanted.lfUnderline = (*styles & kFontUnderline) != 0;
+        wanted.lfStrikeOut = (*styles & kFontStrikeOut) != 0;
+      }
     }
     if (const std::string* charset = Stored(prop::kFontCharset)) {
       if (const auto code = CharsetFromText(*charset); code && *code >= 0 && *code <= 255) {
@@ -239,6 +242,7 @@ bool WinComponent::SetWindowProperty(std::string_view name, std::string_view tex
   for (std::string_view known : kFontProperties) {
     if (!script::IEquals(known, name)) continue;
     if (script::IEquals(name, prop::kFontCharset) && !CharsetFromText(text)) return false;
+    if (script::IEquals(name, prop::kFontStyle) && !ParseFontStyles(text)) return false;
     if ((script::IEquals(name, "Font.Height") || script::IEquals(name, "Font.Size")) && !IntFromText(text)) {
       return false;
     }
