@@ -247,6 +247,17 @@ LRESULT CALLBACK DialogWindow::ContainerProc(HWND window, UINT message, WPARAM w
       }
       return result;
     }
+    case WM_ERASEBKGND: {
+      // A group box leaves its inside to its parent, which clips it away as a child window.
+      char className[16] = {};
+      ::GetClassNameA(window, className, sizeof className);
+      if (lstrcmpiA(className, "Button") != 0) break;
+      RECT client{};
+      ::GetClientRect(window, &client);
+      COLORREF color = 0;
+      ::FillRect(reinterpret_cast<HDC>(wParam), &client, self->BackgroundOf(window, color));
+      return 1;
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
       if (self->OnMouse(window, message, lParam)) return 0;
