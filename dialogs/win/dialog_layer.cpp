@@ -165,8 +165,8 @@ class WinDialogLayer final : public DialogLayer {
   }
 
   bool PreTranslate(MSG& message) override {
-    HWND window = VisibleWindow();
-    return window != nullptr && ::IsDialogMessageA(window, &message);
+    if (visible_ == nullptr || visible_->Handle() == nullptr) return false;
+    return visible_->HandleTabKey(message) || ::IsDialogMessageA(visible_->Handle(), &message);
   }
 
  private:

@@ -214,6 +214,30 @@ TEST_F(ShownPage, UserActionsReachTheEngineAsEvents) {
   EXPECT_EQ(dialog->FindComponent("radC")->Property("Checked"), "True");
 }
 
+TEST_F(ShownPage, TabKeyFollowsTheDefinitionsTabOrder) {
+  const auto tab = [&](bool backwards) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_SHIFT] = backwards ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+    MSG key{::GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_TRUE(layer->PreTranslate(key));
+    keys[VK_SHIFT] = 0;
+    ::SetKeyboardState(keys);
+    return ::GetFocus();
+  };
+  // A group box's controls come where the group box stands, and of its radio buttons only the
+  // checked one; disabled and hidden controls are passed over.
+  ::SetFocus(Control("chkAccept"));
+  const std::vector<HWND> forward{Control("radA"),      Control("edtFolder"), Control("radC"),
+                                  Control("btnCancel"), Control("btnNext"),   Control("chkAccept")};
+  for (HWND expected : forward) EXPECT_EQ(tab(false), expected) << WindowText(expected);
+  EXPECT_EQ(tab(true), Control("btnNext"));
+  dialog->FindComponent("edtFolder")->SetProperty("Enabled", "False");
+  ::SetFocus(Control("radA"));
+  EXPECT_EQ(tab(false), Control("radC"));
+}
+
 TEST_F(ShownPage, PropertiesAssignedInTextFormChangeTheControls) {
   Component& edit = *dialog->FindComponent("edtFolder");
   Component& check = *dialog->FindComponent("chkAccept");
