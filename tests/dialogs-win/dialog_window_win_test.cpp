@@ -100,7 +100,7 @@ TEST_F(ShownPage, IsANativeDialogFoundByClassCaptionAndControlIds) {
   std::vector<std::string> names;
   for (Component* component : dialog->Components()) names.push_back(component->Name());
   EXPECT_THAT(names, ElementsAre("lblTitle", "edtFolder", "chkAccept", "grpChoice", "radA", "radB", "radC", "bvlLine",
-                                 "imgLogo", "pnlButtons", "btnNext", "btnCancel"));
+                                 "imgLogo", "pnlButtons", "btnNext", "btnCancel", "lblFit", "lblRight", "lblWrap"));
   EXPECT_EQ(Control("bvlLine"), nullptr) << "a bevel is drawn on the page, not a window";
 
   // The old default face of definitions is the system's dialog face, 8 points for this screen;
@@ -212,6 +212,44 @@ TEST_F(ShownPage, UserActionsReachTheEngineAsEvents) {
   EXPECT_EQ(dialog->FindComponent("radA")->Property("Checked"), "False");
   EXPECT_EQ(dialog->FindComponent("radB")->Property("Checked"), "True");
   EXPECT_EQ(dialog->FindComponent("radC")->Property("Checked"), "True");
+}
+
+TEST_F(ShownPage, AutoSizedLabelsFitTheirText) {
+  const auto bounds = [&](const char* name) {
+    RECT rect{};
+    ::GetWindowRect(Control(name), &rect);
+    ::MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  };
+  const auto textSize = [&](const char* name, const std::string& text, LONG wrapWidth) {
+    HDC dc = ::GetDC(Control(name));
+    const HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageA(Control(name), WM_GETFONT, 0, 0)));
+    RECT measured{0, 0, wrapWidth, 0};
+    ::DrawTextA(dc, text.c_str(), -1, &measured, DT_CALCRECT | DT_EXPANDTABS | (wrapWidth > 0 ? DT_WORDBREAK : 0u));
+    ::SelectObject(dc, old);
+    ::ReleaseDC(Control(name), dc);
+    return SIZE{measured.right, measured.bottom};
+  };
+  const std::string longText = "Welcome to the Vantrel Product Setup Wizard";
+  const RECT rightBefore = bounds("lblRight");
+  const RECT wrapBefore = bounds("lblWrap");
+  for (const char* name : {"lblFit", "lblRight", "lblWrap"}) {
+    ASSERT_TRUE(dialog->FindComponent(name)->SetProperty("Caption", longText)) << name;
+  }
+
+  const SIZE single = textSize("lblFit", longText, 0);
+  EXPECT_EQ(bounds("lblFit").right - bounds("lblFit").left, single.cx);
+  EXPECT_EQ(bounds("lblFit").bottom - bounds("lblFit").top, single.cy);
+  EXPECT_EQ(bounds("lblRight").right, rightBefore.right) << "a right-aligned label grows to the left";
+  EXPECT_EQ(bounds("lblRight").right - bounds("lblRight").left, single.cx);
+  const LONG wrapWidth = wrapBefore.right - wrapBefore.left;
+  EXPECT_EQ(bounds("lblWrap").right - bounds("lblWrap").left, wrapWidth) << "a wrapping label keeps its width";
+  EXPECT_EQ(bounds("lblWrap").bottom - bounds("lblWrap").top, textSize("lblWrap", longText, wrapWidth).cy);
+  EXPECT_GT(bounds("lblWrap").bottom - bounds("lblWrap").top, single.cy);
+  EXPECT_EQ(dialog->FindComponent("lblFit")->Property("Width"), std::to_string(::MulDiv(single.cx, 96, ScreenDpi())));
+  // One that does not size itself keeps the definition's bounds.
+  ASSERT_TRUE(dialog->FindComponent("lblTitle")->SetProperty("Caption", longText));
+  EXPECT_EQ(dialog->FindComponent("lblTitle")->Property("Width"), "200");
 }
 
 TEST_F(ShownPage, TabKeyFollowsTheDefinitionsTabOrder) {

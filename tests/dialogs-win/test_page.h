@@ -67,7 +67,8 @@ inline FormObject TestPage(const std::string& caption, int clientWidth = 400, in
   designer.name = "cmpFormDesigner";
   root.children = {
       designer,
-      Object("TLabel", "lblTitle", 16, 12, 200, 16, {{"Caption", Text("Welcome")}, {"Font.Style", Styles({"fsBold"})}}),
+      Object("TLabel", "lblTitle", 16, 12, 200, 16,
+             {{"Caption", Text("Welcome")}, {"Font.Style", Styles({"fsBold"})}, {"AutoSize", Bool(false)}}),
       Object("TEdit", "edtFolder", 16, 40, 240, 21,
              {{"Text", Text("C:\\Program Files\\Product")}, {"TabOrder", Int(2)}}),
       Object("TRzCheckBox", "chkAccept", 16, 70, 200, 17, {{"Caption", Text("I &accept")}, {"TabOrder", Int(0)}}),
@@ -83,6 +84,11 @@ inline FormObject TestPage(const std::string& caption, int clientWidth = 400, in
                      {{"Caption", Text("&Next >")}, {"Default", Bool(true)}, {"TabOrder", Int(1)}}),
               Object("TButton", "btnCancel", 315, 12, 75, 25,
                      {{"Caption", Text("Cancel")}, {"Cancel", Bool(true)}, {"TabOrder", Int(0)}})}),
+      // Labels that size themselves to their text.
+      Object("TLabel", "lblFit", 16, 190, 30, 13, {{"Caption", Text("Fit")}}),
+      Object("TLabel", "lblRight", 100, 190, 30, 13,
+             {{"Caption", Text("Right")}, {"Alignment", Ident("taRightJustify")}}),
+      Object("TLabel", "lblWrap", 16, 210, 60, 13, {{"Caption", Text("Wrap")}, {"WordWrap", Bool(true)}}),
   };
   return root;
 }
