@@ -116,6 +116,7 @@ class WinDialogLayer final : public DialogLayer {
     currentName_ = std::string(name);
     HWND window = dialog->Handle();
     Place(window);
+    dialog->EnableFolderCompletion();
     dialog->modeless = !modal;
     outcome.window = reinterpret_cast<std::intptr_t>(window);
     if (!modal) {

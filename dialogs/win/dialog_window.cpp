@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <commctrl.h>
+#include <shlwapi.h>
 #include <stdexcept>
 
 #include "control_text.h"
@@ -434,6 +435,19 @@ bool DialogWindow::HandleTabKey(const MSG& message) {
     ::SendMessageA(stops[next], EM_SETSEL, 0, -1);
   }
   return true;
+}
+
+void DialogWindow::EnableFolderCompletion() {
+  if (completionEnabled_) return;
+  completionEnabled_ = true;
+  for (const auto& component : components_) {
+    if (component->Handle() == nullptr || !script::IEquals(component->ClassName(), "TEdit")) continue;
+    const std::string role = component->ModelComponent::Property(prop::kTag).value_or("0");
+    const std::string hint = component->Property(prop::kHint).value_or("");
+    const bool folderEdit = role == "2" || (role == "100" && !hint.empty() && FindComponent(hint) != nullptr);
+    // Without a COM apartment on this thread the edit simply stays without completion.
+    if (folderEdit) (void)::SHAutoComplete(component->Handle(), SHACF_FILESYS_DIRS);
+  }
 }
 
 void DialogWindow::RestoreFromCloseRequest() {

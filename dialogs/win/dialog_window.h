@@ -42,6 +42,9 @@ class DialogWindow final : public DialogForm {
   // TabOrder among siblings, a container's controls where the container stands); true when the
   // key was used.
   bool HandleTabKey(const MSG& message);
+  // Gives the folder edits (role 2, and mirrors of another component) file-system folder
+  // completion; once per window, when it is first shown.
+  void EnableFolderCompletion();
   // Called when the user asks to close the window while closing is not allowed; the default
   // brings this window back to the front.
   std::function<void()> onCloseRefused;
@@ -71,6 +74,7 @@ class DialogWindow final : public DialogForm {
   std::map<COLORREF, platform::UniqueGdiObject> brushes_;
   SIZE fixedSize_{};
   bool sizeFixed_ = false;
+  bool completionEnabled_ = false;
   int dpi_ = 96;
   WinComponent* pressed_ = nullptr;
 };

@@ -64,7 +64,10 @@ WinComponent* WinComponent::FromHandle(HWND window) noexcept {
   return window == nullptr ? nullptr : static_cast<WinComponent*>(::GetPropA(window, kComponentProperty));
 }
 
-void WinComponent::Create(const CreateContext& context) { CreateWindowless(context); }
+void WinComponent::Create(const CreateContext& context) {
+  CreateWindowless(context);
+  ApplyFont();
+}
 
 void WinComponent::CreateWindowless(const CreateContext& context) {
   parent_ = context.parent;
