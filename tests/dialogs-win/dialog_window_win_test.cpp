@@ -303,6 +303,27 @@ TEST_F(ShownPage, PropertiesAssignedInTextFormChangeTheControls) {
   EXPECT_TRUE(dialog->FindComponent("radB")->SetProperty("Checked", "True"));
   EXPECT_EQ(radio.Property("Checked"), "False");
 
+  // Colours: a control without its own is painted in its parent's (the page's white, also through
+  // the group box); one given by a rule is its own, and the panel's children follow the panel.
+  const auto background = [&](const char* name) {
+    HWND control = Control(name);
+    HDC dc = ::GetDC(control);
+    auto brush = reinterpret_cast<HBRUSH>(::SendMessageA(
+        ::GetParent(control), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+    ::ReleaseDC(control, dc);
+    LOGBRUSH info{};
+    ::GetObjectA(brush, sizeof info, &info);
+    return info.lbColor;
+  };
+  EXPECT_EQ(background("lblFit"), RGB(255, 255, 255));
+  EXPECT_EQ(background("radA"), RGB(255, 255, 255));
+  EXPECT_EQ(background("pnlButtons"), ::GetSysColor(COLOR_BTNFACE));
+  EXPECT_TRUE(dialog->FindComponent("lblFit")->SetProperty("Color", "clRed"));
+  EXPECT_EQ(background("lblFit"), RGB(255, 0, 0));
+  EXPECT_TRUE(dialog->FindComponent("pnlButtons")->SetProperty("Color", "$00FF8000"));
+  EXPECT_EQ(background("pnlButtons"), RGB(0, 0x80, 0xFF));
+  EXPECT_FALSE(dialog->FindComponent("lblFit")->SetProperty("Color", "clNoSuchColour"));
+
   // Texts that do not convert and properties the control does not have are refused.
   EXPECT_FALSE(edit.SetProperty("Enabled", "yes"));
   EXPECT_FALSE(edit.SetProperty("Top", "ten"));
