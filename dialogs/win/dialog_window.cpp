@@ -171,7 +171,7 @@ std::unique_ptr<DialogWindow> DialogWindow::Build(const FormObject& root, std::s
 }
 
 DialogWindow::~DialogWindow() {
-  // The windows go first: controls must not outlive... nor use fonts and components that are gone.
+  // The windows go first, while the components and fonts they use still exist.
   if (HWND window = window_.get()) ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
   window_.reset();
   components_.clear();
@@ -550,6 +550,18 @@ LRESULT DialogWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM
         }
       }
       break;
+    case WM_ACTIVATE:
+      // As a dialog does: the control that had the focus gets it back when the page is activated.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = ::GetFocus();
+        if (focus != nullptr && ::IsChild(window, focus)) lastFocus_ = focus;
+      } else if (HIWORD(wParam) == 0) {
+        HWND focus = lastFocus_ != nullptr && ::IsWindow(lastFocus_) && ::IsChild(window, lastFocus_)
+                         ? lastFocus_
+                         : ::GetNextDlgTabItem(window, nullptr, FALSE);
+        if (focus != nullptr) ::SetFocus(focus);
+      }
+      return 0;
     case WM_CLOSE:
       if (closingAllowed) {
         ::ShowWindow(window, SW_HIDE);
