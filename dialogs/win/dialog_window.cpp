@@ -61,6 +61,17 @@ platform::UniqueGdiObject MakeDialogFont(const FormObject& root, int dpi) {
   return made;
 }
 
+// Tools that drive a page (screen readers, test drivers) may run at a lower integrity level than an
+// elevated setup; their WM_COMMAND gets through. The filter exists from Windows 7 on.
+void AllowCommandsFromLowerIntegrity(HWND window) {
+  using FilterFunction = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+  const HMODULE user32 = ::GetModuleHandleA("user32.dll");
+  const auto filter = user32 == nullptr ? nullptr
+                                        : reinterpret_cast<FilterFunction>(reinterpret_cast<void*>(
+                                              ::GetProcAddress(user32, "ChangeWindowMessageFilterEx")));
+  if (filter != nullptr) filter(window, WM_COMMAND, 1 /* MSGFLT_ALLOW */, nullptr);
+}
+
 void RegisterDialogClass() {
   WNDCLASSEXA existing{};
   existing.cbSize = sizeof existing;
@@ -156,6 +167,7 @@ std::unique_ptr<DialogWindow> DialogWindow::Build(const FormObject& root, std::s
   form->Attach(CreateContext{nullptr, 0, dpi, static_cast<HFONT>(dialog->font_.get()), window}, window);
   dialog->form_ = std::move(form);
 
+  AllowCommandsFromLowerIntegrity(window);
   if (HMENU menu = ::GetSystemMenu(window, FALSE)) {
     ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
