@@ -1,6 +1,6 @@
 #pragma once
-// Property texts of the Windows controls: the forms a property inspector writes (True/False,
-// decimal or $hex integers, colour identifiers) read into values and written back.
+// Property texts of the Windows controls, read and written through the shared property values so
+// that every control understands "True", "$00FF0000" or "clBtnFace" the same way.
 
 #include <windows.h>
 
@@ -12,13 +12,12 @@
 namespace vantrel::dialogs::win {
 
 std::optional<bool> BoolFromText(std::string_view text);
-inline std::string BoolText(bool value) { return value ? "True" : "False"; }
+std::string BoolText(bool value);
 std::optional<int> IntFromText(std::string_view text);
-// A colour value as stored in definitions: a name ("clBtnFace"), decimal, or "$00BBGGRR".
-// System colours keep their 0xFF0000nn form; ColorRef resolves them.
-std::optional<std::int32_t> ColorFromText(std::string_view text);
-COLORREF ColorRef(std::int32_t color);
+// A colour as the property values encode it (system colours flagged); ColorRef resolves it.
+std::optional<std::uint32_t> ColorFromText(std::string_view text);
+COLORREF ColorRef(std::uint32_t color);
 // True for clNone / clDefault, which draw nothing of their own.
-bool IsNoColor(std::int32_t color);
+bool IsNoColor(std::uint32_t color);
 
 }  // namespace vantrel::dialogs::win

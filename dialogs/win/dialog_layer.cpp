@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "dialog_window.h"
+#include "vantrel/dialogs/dialog_rules.h"
 #include "vantrel/platform/file_io.h"
 #include "vantrel/script/ascii.h"
 
@@ -54,7 +55,7 @@ std::vector<std::string> ReadLines(const std::string& path) {
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
+    if (!line.empty()) lines.push_back(std::move(line));
     start = end + 1;
   }
   return lines;
@@ -90,11 +91,7 @@ class WinDialogLayer final : public DialogLayer {
     FormObject unnamed = root;
     unnamed.name.clear();
     std::unique_ptr<DialogWindow> dialog = DialogWindow::Build(unnamed, std::move(key));
-    for (std::size_t i = 0; i < rulesLines.size(); ++i) {
-      if (rulesLines[i].empty()) continue;
-      if (!dialog->rules.empty()) dialog->rules += ',';
-      dialog->rules += rulesLines[i];
-    }
+    dialog->rules = JoinRuleLines(rulesLines);
     dialog->onCloseRefused = [this] { RestoreVisible(); };
     HWND window = dialog->Handle();
     const std::string upper = script::AsciiToUpper(name);
@@ -119,6 +116,7 @@ class WinDialogLayer final : public DialogLayer {
     currentName_ = std::string(name);
     HWND window = dialog->Handle();
     Place(window);
+    dialog->EnableFolderCompletion();
     dialog->modeless = !modal;
     outcome.window = reinterpret_cast<std::intptr_t>(window);
     if (!modal) {
@@ -168,8 +166,8 @@ class WinDialogLayer final : public DialogLayer {
   }
 
   bool PreTranslate(MSG& message) override {
-    HWND window = VisibleWindow();
-    return window != nullptr && ::IsDialogMessageA(window, &message);
+    if (visible_ == nullptr || visible_->Handle() == nullptr) return false;
+    return visible_->HandleTabKey(message) || ::IsDialogMessageA(visible_->Handle(), &message);
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "control_text.h"
+#include "vantrel/dialogs/property_values.h"
 #include "vantrel/script/ascii.h"
 
 namespace vantrel::dialogs::win {
@@ -22,6 +23,10 @@ bool IsBoundsProperty(std::string_view name) {
 }
 
 int Scale(int value, int dpi) { return ::MulDiv(value, dpi, 96); }
+
+bool IsColorProperty(std::string_view name) {
+  return script::IEquals(name, prop::kColor) || script::IEquals(name, "Font.Color");
+}
 
 std::optional<int> CharsetFromText(std::string_view text) {
   if (const auto number = IntFromText(text)) return *number;
@@ -63,7 +68,10 @@ WinComponent* WinComponent::FromHandle(HWND window) noexcept {
   return window == nullptr ? nullptr : static_cast<WinComponent*>(::GetPropA(window, kComponentProperty));
 }
 
-void WinComponent::Create(const CreateContext& context) { CreateWindowless(context); }
+void WinComponent::Create(const CreateContext& context) {
+  CreateWindowless(context);
+  ApplyFont();
+}
 
 void WinComponent::CreateWindowless(const CreateContext& context) {
   parent_ = context.parent;
@@ -126,10 +134,12 @@ void WinComponent::ApplyFont() {
       lstrcpynA(wanted.lfFaceName, face->c_str(), LF_FACESIZE);
     }
     if (const std::string* style = Stored(prop::kFontStyle)) {
-      wanted.lfWeight = script::IFind(*style, "fsBold") != std::string::npos ? FW_BOLD : FW_NORMAL;
-      wanted.lfItalic = script::IFind(*style, "fsItalic") != std::string::npos;
-      wanted.lfUnderline = script::IFind(*style, "fsUnderline") != std::string::npos;
-      wanted.lfStrikeOut = script::IFind(*style, "fsStrikeOut") != std::string::npos;
+      if (const auto styles = ParseFontStyles(*style)) {
+        wanted.lfWeight = (*styles & kFontBold) != 0 ? FW_BOLD : FW_NORMAL;
+        wanted.lfItalic = (*styles & kFontItalic) != 0;
+        wanted.lfUnderline = (*styles & kFontUnderline) != 0;
+        wanted.lfStrikeOut = (*styles & kFontStrikeOut) != 0;
+      }
     }
     if (const std::string* charset = Stored(prop::kFontCharset)) {
       if (const auto code = CharsetFromText(*charset); code && *code >= 0 && *code <= 255) {
@@ -190,7 +200,8 @@ bool WinComponent::SetProperty(std::string_view name, std::string_view text) {
     // Font details are properties of every control even when the definition kept the defaults.
     bool fontProperty = false;
     for (std::string_view known : kFontProperties) fontProperty = fontProperty || script::IEquals(known, name);
-    if (!fontProperty) return false;
+    // So are the colours, which the parent's colour stands for until one is given.
+    if (!fontProperty && !IsColorProperty(name)) return false;
   }
   return SetWindowProperty(name, text);
 }
@@ -236,9 +247,22 @@ bool WinComponent::SetWindowProperty(std::string_view name, std::string_view tex
     }
     return true;
   }
+  if (IsColorProperty(name)) {
+    if (!ColorFromText(text)) return false;
+    DefineProperty(name, text);
+    if (script::IEquals(name, prop::kColor) && Stored("ParentColor") != nullptr) DefineProperty("ParentColor", "False");
+    if (handle_ != nullptr) {
+      // A container's children may be painted in its colour.
+      ::RedrawWindow(handle_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+    } else {
+      InvalidateOnParent();
+    }
+    return true;
+  }
   for (std::string_view known : kFontProperties) {
     if (!script::IEquals(known, name)) continue;
     if (script::IEquals(name, prop::kFontCharset) && !CharsetFromText(text)) return false;
+    if (script::IEquals(name, prop::kFontStyle) && !ParseFontStyles(text)) return false;
     if ((script::IEquals(name, "Font.Height") || script::IEquals(name, "Font.Size")) && !IntFromText(text)) {
       return false;
     }
