@@ -157,8 +157,10 @@ struct EventCounter {
 };
 
 TEST(ExtendedControls, UserActionsFireEventsAndProgramChangesDoNot) {
-  TestDialog dialog;
   EventCounter seen;
+  EventCounter comboSeen;
+  EventCounter listSeen;
+  TestDialog dialog;
 
   WinComponent& checks = dialog.Add(Object("TCheckListBox", "k", {{"Items.Strings", Lines({"a", "b"})}}));
   seen.Watch(checks, {ComponentEvent::kClickCheck, ComponentEvent::kClick});
@@ -184,8 +186,9 @@ TEST(ExtendedControls, UserActionsFireEventsAndProgramChangesDoNot) {
   ::SendMessageA(track.Handle(), WM_KEYDOWN, VK_RIGHT, 0);
   EXPECT_EQ(seen[ComponentEvent::kChange], 1);
   EXPECT_EQ(track.Property("Position"), "4");
+  ::DestroyWindow(track.Handle());  // the dying slider's position reads 0: no move of the user's
+  EXPECT_EQ(seen[ComponentEvent::kChange], 1);
 
-  EventCounter comboSeen;
   WinComponent& combo = dialog.Add(
       Object("TComboBox", "c", {{"Top", Int(260)}, {"Height", Int(21)}, {"Items.Strings", Lines({"one", "two"})}}));
   comboSeen.Watch(combo, {ComponentEvent::kClick, ComponentEvent::kChange});
@@ -196,7 +199,6 @@ TEST(ExtendedControls, UserActionsFireEventsAndProgramChangesDoNot) {
   EXPECT_EQ(comboSeen[ComponentEvent::kChange], 1);
   EXPECT_EQ(combo.Property("Text"), "two");
 
-  EventCounter listSeen;
   WinComponent& list = dialog.Add(Object("TListBox", "l", {{"Top", Int(300)}, {"Items.Strings", Lines({"x", "y"})}}));
   listSeen.Watch(list, {ComponentEvent::kClick});
   ::SendMessageA(list.Handle(), WM_KEYDOWN, VK_DOWN, 0);
