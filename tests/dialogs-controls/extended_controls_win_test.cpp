@@ -326,6 +326,13 @@ TEST(ExtendedControls, PageControlShowsTheActiveSheetOnly) {
   EXPECT_FALSE(::IsWindowVisible(first.Handle()));
   EXPECT_TRUE(::IsWindowVisible(second.Handle()));
   EXPECT_EQ(pages.Property("ActivePage"), "second");
+  // The sheets lie below the tabs, so the tabs stay visible.
+  RECT tab{};
+  RECT sheet{};
+  TabCtrl_GetItemRect(pages.Handle(), 0, &tab);
+  ::GetWindowRect(second.Handle(), &sheet);
+  ::MapWindowPoints(HWND_DESKTOP, pages.Handle(), reinterpret_cast<POINT*>(&sheet), 2);
+  EXPECT_GE(sheet.top, tab.bottom);
 
   // The user picks the first tab.
   TabCtrl_SetCurFocus(pages.Handle(), 0);
