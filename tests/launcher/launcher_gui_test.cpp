@@ -46,6 +46,10 @@ const Stop kStops[] = {
     {"archive_missing", [](const fs::path& f) { fs::remove(f / "setup.res"); }, 14, "Ressource d'installation introuvable"},
     {"archive_damaged", [](const fs::path& f) { e2e::WriteFileBytes(f / "setup.res", "damaged"); }, 15,
      "Echec de la decompression"},
+    // A page definition that is not one is a damaged payload too.
+    {"definition_unreadable",
+     [](const fs::path& f) { testing::WriteArchive((f / "setup.res").string(), {{"welcome.dfm", "not a definition"}}); },
+     15, "Echec de la decompression"},
 };
 
 class InteractiveStop : public ::testing::TestWithParam<Stop> {};
@@ -56,7 +60,7 @@ TEST_P(InteractiveStop, ShowsOneMessageBoxThenEndsWithItsCode) {
   const Stop& c = GetParam();
   e2e::ScratchFolder scratch("gui");
   const fs::path setup = e2e::BuildSetupFolder(
-      e2e::WriteProject(scratch / "project", kProject, {{"payload/welcome.dfm", "w"}, {"lang.loc", TranslatedMessages()}}),
+      e2e::WriteProject(scratch / "project", kProject, {{"payload/welcome.dfm", testing::PageDefinition("Welcome")}, {"lang.loc", TranslatedMessages()}}),
       scratch / "setup");
   c.arrange(setup.parent_path());
 
@@ -78,12 +82,37 @@ TEST_P(InteractiveStop, ShowsOneMessageBoxThenEndsWithItsCode) {
 INSTANTIATE_TEST_SUITE_P(Cases, InteractiveStop, ::testing::ValuesIn(kStops),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An interactive modal page waits for the user; its Next button (role 1) ends the display, and the
+// script reads NEXT from the result variable (it then ends with exit code 6).
+TEST(ModalPage, WaitsForNextAndTheScriptReadsTheResult) {
+  e2e::ScratchFolder scratch("modal");
+  const fs::path setup = e2e::BuildSetupFolder(
+      e2e::WriteProject(scratch / "project",
+                        "title: Modal Page\n"
+                        "command: Display Dialog\n| page\n| RES\n| TRUE\n"
+                        "command: If\n| RES\n| 0\n| NEXT\n"
+                        "command: Terminate with Exit Code\n| 6\n"
+                        "command: End\n",
+                        {{"payload/page.dfm", testing::PageDefinition("First Page", true)}}),
+      scratch / "setup");
+
+  RunningProgram program(setup.string(), {});
+  HWND page = testing::WaitForProcessWindow(program.ProcessId(), "VantrelDialog");
+  ASSERT_NE(page, nullptr) << "no page appeared";
+  // Bound before it was shown: the caption carries the title suffix.
+  EXPECT_EQ(testing::WindowText(page), "First Page - Vantrel Wizard");
+  EXPECT_EQ(program.Wait(std::chrono::milliseconds(500)), std::nullopt) << "the modal page did not wait";
+
+  testing::PressFirstButton(page);
+  EXPECT_EQ(program.Wait(), std::optional<DWORD>(6));
+}
+
 // The splash and the initialisation window on the screen, while the missing-archive box holds the
 // run: their rectangles follow the placement rules, and the screenshot shows the splash picture and
 // the logo where the windows are.
 TEST(StartWindowsOnScreen, SplashAndInitialisationWindowAsPlacedAndPainted) {
   e2e::ScratchFolder scratch("shot");
-  const fs::path setup = e2e::BuildSetupFolder(e2e::WriteProject(scratch / "project", kProject, {{"payload/welcome.dfm", "w"}}),
+  const fs::path setup = e2e::BuildSetupFolder(e2e::WriteProject(scratch / "project", kProject, {{"payload/welcome.dfm", testing::PageDefinition("Welcome")}}),
                                                scratch / "setup");
   e2e::WriteFileBytes(setup.parent_path() / "setup.bmp", testing::SolidBitmap(320, 240, 0, 160, 0));
   fs::remove(setup.parent_path() / "setup.res");
