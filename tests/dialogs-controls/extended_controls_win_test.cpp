@@ -252,10 +252,26 @@ TEST(ExtendedControls, ATextThatFitsHasNoScrollBarToWatch) {
     ASSERT_TRUE(memo.SetProperty("Text", "short\r\ntext"));
     TestDialog::Pump();
     EXPECT_FALSE(memo.HasVerticalScrollBar());
-    WinComponent& none = dialog.Add(Object(className, "plain", {{"Top", Int(200)}}));
-    ASSERT_TRUE(none.SetProperty("Text", ManyLines(60)));
-    EXPECT_FALSE(none.HasVerticalScrollBar());  // ssNone: nothing the user could scroll with
   }
+}
+
+TEST(ExtendedControls, MemosShowTheScrollBarsTheirTextNeeds) {
+  TestDialog dialog;
+  // The definition's ScrollBars does not decide: a bar appears when the lines do not fit.
+  WinComponent& memo = dialog.Add(Object("TMemo", "m", {{"ScrollBars", Ident("ssNone")}, {"WordWrap", Bool(false)}}));
+  const auto bars = [&] { return ::GetWindowLongPtrA(memo.Handle(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL); };
+  EXPECT_EQ(bars(), 0);
+  ASSERT_TRUE(memo.SetProperty("Text", ManyLines(60)));
+  EXPECT_EQ(bars(), WS_VSCROLL);
+  EXPECT_TRUE(memo.HasVerticalScrollBar());
+  ASSERT_TRUE(memo.SetProperty("Text", "short\r\n" + std::string(200, 'w')));
+  EXPECT_EQ(bars(), WS_HSCROLL);
+  ASSERT_TRUE(memo.SetProperty("Text", "short"));
+  EXPECT_EQ(bars(), 0);
+  // With word wrap a long line wraps instead.
+  WinComponent& wrapped = dialog.Add(Object("TMemo", "w", {{"Top", Int(200)}, {"ScrollBars", Ident("ssBoth")}}));
+  ASSERT_TRUE(wrapped.SetProperty("Text", std::string(20, 'w')));
+  EXPECT_EQ(::GetWindowLongPtrA(wrapped.Handle(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
 }
 
 TEST(ExtendedControls, RichEditLoadsRichTextAndPlainFiles) {
