@@ -148,6 +148,32 @@ TEST(ExtendedControls, DefinitionValuesReachTheControl) {
   EXPECT_FALSE(track.SetProperty("Position", "seven"));
 }
 
+TEST(ExtendedControls, PropertiesTheEngineAssignsExistOnEveryClassThatHasThem) {
+  struct Assignment {
+    const char* className;
+    const char* property;
+    const char* text;
+  };
+  const Assignment assignments[] = {
+      {"TTreeView", "HideSelection", "False"},   {"TPTShellTree", "HideSelection", "False"},
+      {"TPTShellList", "HideSelection", "False"}, {"TAnimate", "Active", "True"},
+      {"THTMLViewer", "CharSet", "204"},         {"TMemo", "ScrollBars", "ssBoth"},
+      {"TRichEdit", "ScrollBars", "ssBoth"},     {"TMemo", "MaxLength", "1048576"},
+      {"TGauge", "Progress", "5"},               {"TFileListBox", "Directory", "C:\\"},
+      {"TDirectoryListBox", "Directory", "C:\\"}, {"TDriveComboBox", "Drive", "c"},
+      {"TPTShellCombo", "Path", "C:\\"},        {"TTreeView", "ReadOnly", "True"},
+      {"TCheckListBox", "CheckedItems", ""},     {"TListBox", "SelectedItems", ""},
+      {"TImage", "Stretch", "True"},             {"TPageControl", "ActivePage", "none"},
+  };
+  TestDialog dialog;
+  for (const Assignment& assignment : assignments) {
+    SCOPED_TRACE(std::string(assignment.className) + "." + assignment.property);
+    WinComponent& component = dialog.Add(Object(assignment.className, "c"));
+    EXPECT_TRUE(component.SetProperty(assignment.property, assignment.text));
+    EXPECT_EQ(component.Property(assignment.property), assignment.text);
+  }
+}
+
 struct EventCounter {
   std::map<ComponentEvent, int> counts;
   void Watch(Component& component, std::initializer_list<ComponentEvent> events) {
