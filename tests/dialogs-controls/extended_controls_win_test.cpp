@@ -413,6 +413,18 @@ TEST(ExtendedControls, FileSystemListsShowTheFolder) {
   EXPECT_NE(items.find("vantrel-controls-folder\r\n"), std::string::npos) << items;
   EXPECT_NE(items.find("Sub"), std::string::npos) << items;
   EXPECT_FALSE(folders.SetProperty("Directory", folder + "\\missing"));
+  // Opening a sub-folder (double click) makes it the directory; selecting alone does not.
+  int directoryChanges = 0;
+  folders.SetHandler(ComponentEvent::kChange, [&] { ++directoryChanges; });
+  const int sub = static_cast<int>(::SendMessageA(folders.Handle(), LB_GETCOUNT, 0, 0)) - 1;
+  ::SendMessageA(folders.Handle(), LB_SETCURSEL, static_cast<WPARAM>(sub), 0);
+  RECT item{};
+  ::SendMessageA(folders.Handle(), LB_GETITEMRECT, static_cast<WPARAM>(sub), reinterpret_cast<LPARAM>(&item));
+  ::SendMessageA(folders.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(item.left + 5, item.top + 2));
+  ::SendMessageA(folders.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(item.left + 5, item.top + 2));
+  TestDialog::Pump();
+  EXPECT_EQ(directoryChanges, 1);
+  EXPECT_EQ(folders.Property("Directory"), folder + "\\Sub");
 
   WinComponent& drives = dialog.Add(Object("TDriveComboBox", "v", {{"Top", Int(280)}, {"Height", Int(21)}}));
   ASSERT_TRUE(drives.SetProperty("Drive", "C"));
@@ -428,6 +440,21 @@ TEST(ExtendedControls, FileSystemListsShowTheFolder) {
   ASSERT_TRUE(shellList.SetProperty("Path", folder));
   EXPECT_EQ(ListView_GetItemCount(shellList.Handle()), 4);  // Sub\, a.txt, b.txt, c.log
   EXPECT_EQ(shellList.Property("SelectedPath"), "");
+  // Choosing an entry reports it; opening a folder (Enter) shows it.
+  int listChanges = 0;
+  int folderChanges = 0;
+  shellList.SetHandler(ComponentEvent::kChange, [&] { ++listChanges; });
+  shellList.SetHandler(ComponentEvent::kFolderChanged, [&] { ++folderChanges; });
+  ::SetFocus(shellList.Handle());
+  ::SendMessageA(shellList.Handle(), WM_KEYDOWN, VK_END, 0);
+  EXPECT_EQ(listChanges, 1);
+  EXPECT_EQ(shellList.Property("SelectedPath"), folder + "\\c.log");
+  ::SendMessageA(shellList.Handle(), WM_KEYDOWN, VK_HOME, 0);
+  ::SendMessageA(shellList.Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  TestDialog::Pump();
+  EXPECT_EQ(folderChanges, 1);
+  EXPECT_EQ(shellList.Property("Path"), folder + "\\Sub");
+  EXPECT_EQ(ListView_GetItemCount(shellList.Handle()), 0);
 
   WinComponent& filter = dialog.Add(Object("TFilterComboBox", "fc", {{"Left", Int(300)}, {"Top", Int(200)}, {"Height", Int(21)},
                                                                      {"Filter", Str("Text files (*.txt)|*.txt|Logs|*.log;*.old")}}));
