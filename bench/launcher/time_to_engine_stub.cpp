@@ -30,7 +30,9 @@ double SecondsSinceProcessCreation() {
 class TimingEngine final : public ScriptEngine {
  public:
   void InitialiseDialogs(const ScriptRunInputs&) noexcept override {}
-  void PreloadDialog(const ScriptRunInputs&, std::size_t, const std::string&) noexcept override {}
+  std::optional<std::string> PreloadDialog(const ScriptRunInputs&, std::size_t, const std::string&) noexcept override {
+    return std::nullopt;
+  }
   ScriptRunResult RunScript(const ScriptRunInputs& inputs) noexcept override {
     const double seconds = SecondsSinceProcessCreation();
     if (FILE* out = std::fopen((inputs.environment.launcherFolder + "time-to-engine.txt").c_str(), "a")) {

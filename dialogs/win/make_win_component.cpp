@@ -1,6 +1,5 @@
-#include "vantrel/dialogs/win/win_component.h"
-
 #include "vantrel/dialogs/definition_classes.h"
+#include "vantrel/dialogs/win/win_component.h"
 #include "vantrel/script/ascii.h"
 
 namespace vantrel::dialogs::win {

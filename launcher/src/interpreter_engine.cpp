@@ -2,6 +2,7 @@
 
 #include "vantrel/launcher/message_table.h"
 #include "vantrel/launcher/native_services.h"
+#include "vantrel/launcher/run_dialogs.h"
 #include "vantrel/native/native_commands.h"
 #include "vantrel/script/diagnostic_log.h"
 #include "vantrel/script/mscriptexec.h"
@@ -17,15 +18,29 @@ namespace {
 
 class InterpreterEngine final : public ScriptEngine {
  public:
-  void InitialiseDialogs(const ScriptRunInputs&) noexcept override {}
-  void PreloadDialog(const ScriptRunInputs&, std::size_t, const std::string&) noexcept override {}
+  void InitialiseDialogs(const ScriptRunInputs& inputs) noexcept override {
+    try {
+      dialogs_ = std::make_unique<RunDialogs>(script::Variables(), inputs.environment.supportFolder,
+                                              inputs.environment.silent);
+    } catch (const std::exception& error) {
+      // Every preload then says why; the setup ends before its first command.
+      dialogsFailure_ = std::string("the dialog layer could not start: ") + error.what();
+    }
+  }
+
+  std::optional<std::string> PreloadDialog(const ScriptRunInputs&, std::size_t commandIndex,
+                                           const std::string& definitionPath) noexcept override {
+    if (!dialogs_) return dialogsFailure_;
+    return dialogs_->Preload(commandIndex, definitionPath);
+  }
 
   ScriptRunResult RunScript(const ScriptRunInputs& inputs) noexcept override {
     try {
       RecoverInterruptedInstallations(inputs.script->productCode);
       script::CommandTable commands;
-      RegisterEngineCommands(commands);
+      RegisterEngineCommands(commands, dialogs_ ? dialogs_->Services() : dialogs::DialogServices{});
       script::RunHooks hooks;
+      if (dialogs_) dialogs_->AddHooks(hooks);
       hooks.message = [](std::size_t slot) { return Message(slot); };
       hooks.setLogFile = inputs.switchLog;
       native::AddNativeHooks(hooks, WindowsNativeServices());
@@ -46,16 +61,19 @@ class InterpreterEngine final : public ScriptEngine {
   static constexpr int kEngineFailureExitCode = 1;
 
   script::win::WindowsRunHost host_;
+  std::unique_ptr<RunDialogs> dialogs_;
+  std::string dialogsFailure_ = "the dialog layer was not started";
 };
 
 }  // namespace
 
-void RegisterEngineCommands(script::CommandTable& table) {
+void RegisterEngineCommands(script::CommandTable& table, dialogs::DialogServices dialogServices) {
   script::RegisterInterpreterCommands(table);
   script::RegisterWindowsTextCommands(table);
   script::RegisterWindowsFileSearchCommands(table);
   script::RegisterWindowsQueryCommands(table);
   native::RegisterNativeCommands(table, WindowsNativeServices());
+  dialogs::RegisterDialogCommands(table, std::move(dialogServices));
 }
 
 std::unique_ptr<ScriptEngine> MakeInterpreterEngine() { return std::make_unique<InterpreterEngine>(); }

@@ -57,6 +57,7 @@ constexpr std::string_view kLogReasonIndent = "      ";
 constexpr std::string_view kWhatSupportFolder = "support folder";
 constexpr std::string_view kWhatScriptPayload = "script payload";
 constexpr std::string_view kWhatPayloadArchive = "payload archive";
+constexpr std::string_view kWhatDialogDefinition = "dialog definition";
 
 // Not a message-table text: a stub without a script is a build mistake, not a user's problem.
 constexpr char kNoPayloadText[] = "For internal use only";
@@ -227,7 +228,12 @@ LauncherOutcome RunLauncher(const LauncherEnvironment& environment, ScriptEngine
   engine.InitialiseDialogs(inputs);
   for (std::size_t i = 0; i < script->CommandCount(); ++i) {
     if (!isDialog(i)) continue;
-    engine.PreloadDialog(inputs, i, supportFolder + script->Parameter(i, 1) + ".dfm");
+    const std::string definition = supportFolder + script->Parameter(i, 1) + ".dfm";
+    if (const std::optional<std::string> failure = engine.PreloadDialog(inputs, i, definition)) {
+      // A definition the engine cannot read is a damaged payload: no page of it could be shown.
+      return StopEarly(kExitArchiveFailure, Message(kMsgSetupResourceDecompressionFailure), kWhatDialogDefinition,
+                       definition + ": " + *failure, commandLine, owner);
+    }
     if (windows) windows->StepProgress();
   }
   LogLine(kLogDialogsEnd);

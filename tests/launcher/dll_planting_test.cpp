@@ -34,8 +34,9 @@ class DllPlanting : public ::testing::Test {
 
   void SetUp() override {
     setup = e2e::BuildSetupFolder(
-        e2e::WriteProject(scratch / "project", "title: Planting\ncommand: Display Dialog\n| welcome\n",
-                          {{"payload/welcome.dfm", "w"}}),
+        // Modeless: the page shows and the script ends without anybody pressing a button.
+        e2e::WriteProject(scratch / "project", "title: Planting\ncommand: Display Dialog\n| welcome\n|\n| FALSE\n",
+                          {{"payload/welcome.dfm", testing::PageDefinition("Welcome")}}),
         scratch / "setup");
     e2e::WriteFileBytes(setup.parent_path() / "setup.bmp", testing::SolidBitmap(200, 100, 0, 128, 0));
     fs::copy_file(e2e::BinFolder() / "naive_loader.exe", setup.parent_path() / "naive_loader.exe");

@@ -22,8 +22,10 @@ using namespace vantrel::launcher;
 class HandOverProbe final : public ScriptEngine {
  public:
   void InitialiseDialogs(const ScriptRunInputs&) noexcept override {}
-  void PreloadDialog(const ScriptRunInputs&, std::size_t index, const std::string& path) noexcept override {
+  std::optional<std::string> PreloadDialog(const ScriptRunInputs&, std::size_t index,
+                                           const std::string& path) noexcept override {
     preloads_ += "preload=" + std::to_string(index) + " " + path + "\n";
+    return std::nullopt;
   }
   ScriptRunResult RunScript(const ScriptRunInputs& inputs) noexcept override {
     ScriptRunResult result;

@@ -43,8 +43,9 @@ constexpr char kProject[] =
     "command: Display Dialog\ndisabled\n| never\n"
     "command: Display Dialog\n| pages\\finish\n";
 
-const std::map<std::string, std::string> kProjectFiles = {
-    {"payload/welcome.dfm", "w"}, {"payload/pages/finish.dfm", "f"}, {"payload/pages/deep/tool.dll", "t"}};
+const std::map<std::string, std::string> kProjectFiles = {{"payload/welcome.dfm", testing::PageDefinition("Welcome")},
+                                                           {"payload/pages/finish.dfm", testing::PageDefinition("Finish")},
+                                                           {"payload/pages/deep/tool.dll", "t"}};
 
 // The support folders ("oruN") that exist in the system temporary folder.
 std::set<std::string> SupportFolders() {
@@ -122,6 +123,13 @@ const Failure kFailures[] = {
      13, "    <StubSize>", "script payload", "nothing follows the executable image in "},
     {"archive_missing", [](const fs::path& f) { fs::remove(f / "setup.res"); }, 14, "    <ExtractArchive>",
      "payload archive", "\\setup.res does not exist"},
+    // The archive unpacks, but a page definition in it is not one: the setup cannot show its pages.
+    {"definition_unreadable",
+     [](const fs::path& f) {
+       testing::WriteArchive((f / "setup.res").string(), {{"welcome.dfm", "not a definition"},
+                                                          {"pages/finish.dfm", testing::PageDefinition("Finish")}});
+     },
+     15, "    <Dialogs>", "dialog definition", "\\welcome.dfm: Invalid stream format"},
     {"archive_damaged", [](const fs::path& f) { e2e::WriteFileBytes(f / "setup.res", "damaged"); }, 15,
      "    <ExtractArchive>", "payload archive", "\\setup.res into "},
 };

@@ -46,6 +46,10 @@ const Stop kStops[] = {
     {"archive_missing", [](const fs::path& f) { fs::remove(f / "setup.res"); }, 14, "Ressource d'installation introuvable"},
     {"archive_damaged", [](const fs::path& f) { e2e::WriteFileBytes(f / "setup.res", "damaged"); }, 15,
      "Echec de la decompression"},
+    // A page definition that is not one is a damaged payload too.
+    {"definition_unreadable",
+     [](const fs::path& f) { testing::WriteArchive((f / "setup.res").string(), {{"welcome.dfm", "not a definition"}}); },
+     15, "Echec de la decompression"},
 };
 
 class InteractiveStop : public ::testing::TestWithParam<Stop> {};
@@ -56,7 +60,7 @@ TEST_P(InteractiveStop, ShowsOneMessageBoxThenEndsWithItsCode) {
   const Stop& c = GetParam();
   e2e::ScratchFolder scratch("gui");
   const fs::path setup = e2e::BuildSetupFolder(
-      e2e::WriteProject(scratch / "project", kProject, {{"payload/welcome.dfm", "w"}, {"lang.loc", TranslatedMessages()}}),
+      e2e::WriteProject(scratch / "project", kProject, {{"payload/welcome.dfm", testing::PageDefinition("Welcome")}, {"lang.loc", TranslatedMessages()}}),
       scratch / "setup");
   c.arrange(setup.parent_path());
 
@@ -83,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InteractiveStop, ::testing::ValuesIn(kStops),
 // the logo where the windows are.
 TEST(StartWindowsOnScreen, SplashAndInitialisationWindowAsPlacedAndPainted) {
   e2e::ScratchFolder scratch("shot");
-  const fs::path setup = e2e::BuildSetupFolder(e2e::WriteProject(scratch / "project", kProject, {{"payload/welcome.dfm", "w"}}),
+  const fs::path setup = e2e::BuildSetupFolder(e2e::WriteProject(scratch / "project", kProject, {{"payload/welcome.dfm", testing::PageDefinition("Welcome")}}),
                                                scratch / "setup");
   e2e::WriteFileBytes(setup.parent_path() / "setup.bmp", testing::SolidBitmap(320, 240, 0, 160, 0));
   fs::remove(setup.parent_path() / "setup.res");

@@ -224,6 +224,23 @@ const EarlyStop kEarlyStops[] = {
 INSTANTIATE_TEST_SUITE_P(Stops, LauncherEarlyStop, ::testing::ValuesIn(kEarlyStops),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A definition the script engine cannot read is a damaged payload: the run stops at the first one,
+// before the script, with the code and log of a damaged archive; the reason names the file.
+TEST_F(LauncherSequence, AnUnreadableDialogDefinitionEndsWith15BeforeTheScript) {
+  const std::string exe = MakeGoodSetup();
+  RecordingEngine engine;
+  engine.preloadFailures[0] = "Invalid stream format";
+
+  const LauncherOutcome outcome = Run(exe, "/s /l=" + logPath, engine);
+
+  EXPECT_EQ(outcome.exitCode, 15);
+  EXPECT_FALSE(outcome.terminateAtOnce);
+  EXPECT_THAT(engine.calls, ElementsAre("InitialiseDialogs", "PreloadDialog"));
+  EXPECT_THAT(Log(), ElementsAreArray(StoppedLog("    <Dialogs>", "dialog definition",
+                                                 "oru1\\welcome.dfm: Invalid stream format")));
+  EXPECT_TRUE(fs::is_directory(tempFolder + "oru1")) << "an early stop leaves the support folder";
+}
+
 TEST_F(LauncherSequence, AnUnusableTemporaryFolderEndsWith15BeforeAnySupportFolder) {
   const std::string exe = MakeGoodSetup();
   // A file where the temporary folder should be: neither it nor a support folder can be created.

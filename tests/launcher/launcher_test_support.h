@@ -75,6 +75,23 @@ inline void WriteArchive(const std::string& path, const std::map<std::string, st
 }
 
 // Every file under folder, as relative paths with "\" separators, sorted.
+// A dialog definition file of one empty page with that caption: the resource header (0xFF, type
+// 10, name, memory flags, data size), then the form stream of the page.
+inline std::string PageDefinition(const std::string& caption) {
+  auto shortText = [](const std::string& text) { return std::string(1, static_cast<char>(text.size())) + text; };
+  auto int16Value = [](int value) {
+    return std::string{'\3', static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+  };
+  std::string stream = "TPF0" + shortText("TPoolTemplate") + shortText("Page");
+  stream += shortText("Caption") + '\6' + shortText(caption);
+  stream += shortText("ClientWidth") + int16Value(400);
+  stream += shortText("ClientHeight") + int16Value(240);
+  stream += std::string(2, '\0');  // end of the properties, end of the (no) children
+  std::string file = std::string("\xFF\x0A\x00", 3) + "PAGE" + std::string(1, '\0') + std::string("\x30\x10", 2);
+  for (int shift = 0; shift < 32; shift += 8) file += static_cast<char>((stream.size() >> shift) & 0xFF);
+  return file + stream;
+}
+
 inline std::vector<std::string> ListFiles(const std::string& folder) {
   std::vector<std::string> out;
   std::error_code ec;
@@ -95,6 +112,8 @@ class RecordingEngine final : public ScriptEngine {
  public:
   std::vector<std::string> calls;
   std::vector<std::pair<std::size_t, std::string>> preloads;
+  // Command index -> why its definition cannot be read.
+  std::map<std::size_t, std::string> preloadFailures;
   std::optional<script::RunEnvironment> environment;
   std::vector<std::string> supportFilesAtRun;
   DWORD msiAttributesAtRun = INVALID_FILE_ATTRIBUTES;
@@ -106,10 +125,14 @@ class RecordingEngine final : public ScriptEngine {
     calls.push_back("InitialiseDialogs");
     if (inspect) inspect("InitialiseDialogs", inputs);
   }
-  void PreloadDialog(const ScriptRunInputs& inputs, std::size_t index, const std::string& path) noexcept override {
+  std::optional<std::string> PreloadDialog(const ScriptRunInputs& inputs, std::size_t index,
+                                           const std::string& path) noexcept override {
     calls.push_back("PreloadDialog");
     preloads.emplace_back(index, path);
     if (inspect) inspect("PreloadDialog", inputs);
+    const auto failure = preloadFailures.find(index);
+    if (failure == preloadFailures.end()) return std::nullopt;
+    return failure->second;
   }
   ScriptRunResult RunScript(const ScriptRunInputs& inputs) noexcept override {
     calls.push_back("RunScript");

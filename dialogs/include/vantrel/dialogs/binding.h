@@ -32,6 +32,9 @@ struct DialogEnvironment {
   std::function<bool(DialogForm& dialog)> confirmCancel;
   // Roles 4 and 6: the folder browser; empty text when the user chose nothing.
   std::function<std::string(DialogForm& dialog)> browseForFolder;
+  // True while the dialog's glass frame is active; controls are double-buffered exactly then.
+  // Empty: never (no desktop composition).
+  std::function<bool(DialogForm& dialog)> glassActive;
 };
 
 // Binds the dialog (nothing at all in a silent run).
@@ -42,5 +45,15 @@ void UnbindDialog(DialogForm& dialog, DialogEnvironment& environment);
 void SyncMirrorControls(DialogForm& dialog, DialogEnvironment& environment);
 // The role 2 to 6 information texts.
 void RefreshInfoTexts(DialogForm& dialog, DialogEnvironment& environment);
+
+// Remembers TARGETDIR and the part of it below its nearest existing folder, which the target
+// folder edits (browse button role 4, role-1 folder controls) build on. The dialog window calls
+// it each time it is shown, after BindDialog.
+void RememberTargetFolder(DialogForm& dialog, DialogEnvironment& environment);
+
+// The process-wide flag set while binding, unbinding and mirroring run: every change handler and
+// button role returns at once while it is set, so values the engine puts into controls are not
+// written back as if the user had typed them.
+bool EventsSuppressed() noexcept;
 
 }  // namespace vantrel::dialogs

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,20 @@ inline constexpr std::string_view kTop = "Top";
 inline constexpr std::string_view kWidth = "Width";
 inline constexpr std::string_view kHeight = "Height";
 inline constexpr std::string_view kSelLength = "SelLength";
+inline constexpr std::string_view kProgress = "Progress";            // gauge position
+inline constexpr std::string_view kHideSelection = "HideSelection";
+inline constexpr std::string_view kScrollBars = "ScrollBars";        // ssNone, ssHorizontal, ssVertical, ssBoth
+inline constexpr std::string_view kActive = "Active";                // animation playing
+inline constexpr std::string_view kCharSet = "CharSet";              // HTML viewer: document character set
+inline constexpr std::string_view kSelected = "Selected";            // tree view: selected node's text, empty for none
+// Tree view: the selected node's texts from the root down joined by ""; shell list: the selected
+// item's full path. Empty for none.
+inline constexpr std::string_view kSelectedPath = "SelectedPath";
+inline constexpr std::string_view kFileName = "FileName";            // file list box: selected file, full path
+inline constexpr std::string_view kDirectory = "Directory";          // file and directory list boxes
+inline constexpr std::string_view kDrive = "Drive";                  // drive combo box: the drive letter
+// Shell tree: selected folder; shell list: current folder; shell combo: located folder.
+inline constexpr std::string_view kPath = "Path";
 }  // namespace prop
 
 enum class ComponentEvent : std::uint8_t {
@@ -95,6 +110,8 @@ class Component {
 // The ancestor of a definition class among the definition classes, empty for none.
 std::string_view ParentClassOf(std::string_view className);
 
+struct DialogBinding;
+
 // One loaded dialog: the form itself and the components it owns.
 class DialogForm {
  public:
@@ -118,6 +135,8 @@ class DialogForm {
   bool modeless = false;
   // The component tree or list selection the information texts describe.
   std::string currentComponentKey;
+  // What binding wired and remembered for this dialog (binding.cpp); nothing else reads it.
+  std::shared_ptr<DialogBinding> binding;
 };
 
 }  // namespace vantrel::dialogs

@@ -12,8 +12,9 @@ namespace vantrel::dialogs {
 // Two backslashes become one; a leading pair survives as two (a UNC prefix).
 std::string CollapseBackslashes(std::string_view text);
 
-// The deepest existing folder of TARGETDIR (collapsed), with a trailing backslash; empty for an
-// empty TARGETDIR.
+// The deepest existing folder of TARGETDIR (collapsed): TARGETDIR as written when it exists, else
+// the first existing ancestor with a trailing backslash (a missing drive stops at its root). Empty
+// for an empty TARGETDIR or when the climb runs out of folders, never the current drive's root.
 std::string NearestExistingFolder(std::string_view targetDir,
                                   const std::function<bool(const std::string&)>& directoryExists);
 

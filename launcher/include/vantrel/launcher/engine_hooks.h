@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,9 +41,12 @@ class ScriptEngine {
   virtual ~ScriptEngine() = default;
   // Dialog layer start: the hidden main window and the cancel flag.
   virtual void InitialiseDialogs(const ScriptRunInputs& inputs) noexcept = 0;
-  // Loads the dialog of command commandIndex from its definition file.
-  virtual void PreloadDialog(const ScriptRunInputs& inputs, std::size_t commandIndex,
-                             const std::string& definitionPath) noexcept = 0;
+  // Loads the dialog of command commandIndex from its definition file. Returns why the definition
+  // cannot be read (the setup then ends before its first command, as for a damaged payload), or
+  // nullopt when the dialog is loaded.
+  [[nodiscard]] virtual std::optional<std::string> PreloadDialog(const ScriptRunInputs& inputs,
+                                                                 std::size_t commandIndex,
+                                                                 const std::string& definitionPath) noexcept = 0;
   // Runs the script to its end.
   virtual ScriptRunResult RunScript(const ScriptRunInputs& inputs) noexcept = 0;
   // The setup-cache post-processing once the script has returned normally.

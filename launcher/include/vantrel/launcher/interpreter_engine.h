@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "vantrel/dialogs/dialog_commands.h"
 #include "vantrel/launcher/engine_hooks.h"
 #include "vantrel/script/command_context.h"
 
@@ -11,7 +12,8 @@ namespace vantrel::launcher {
 
 std::unique_ptr<ScriptEngine> MakeInterpreterEngine();
 
-// Every command the engine knows. Command families add their registration here.
-void RegisterEngineCommands(script::CommandTable& table);
+// Every command the engine knows. Command families add their registration here. Without dialog
+// services the dialog commands find no dialog loaded.
+void RegisterEngineCommands(script::CommandTable& table, dialogs::DialogServices dialogServices = {});
 
 }  // namespace vantrel::launcher

@@ -24,6 +24,7 @@ enum MessageSlot : std::size_t {
   kMsgRuntimeErrorInSetupScript = 19,
   kMsgWizardCaption = 22,
   kMsgPreparingWizard = 23,
+  kMsgConfirmCancel = 39,
   kMsgSetupCancelled = 115,
 };
 

@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vantrel/dialogs/dialog_ui.h"
+#include "vantrel/dialogs/form_object.h"
 
 namespace vantrel::dialogs::win {
 
@@ -26,6 +28,14 @@ class DialogLayer : public DialogUi {
   virtual HWND VisibleWindow() const = 0;
   // Destroys every dialog window.
   virtual void FreeDialogs() = 0;
+
+  // Loads a definition already read (the root object) under that name, as LoadDialog does after
+  // reading the file; the key is the definition's file name and rulesLines its rules file.
+  virtual HWND LoadDefinition(std::string_view name, const FormObject& root, std::string key,
+                              const std::vector<std::string>& rulesLines) = 0;
+  // Keyboard navigation of the dialog on screen for a message loop outside the modal display
+  // (a modeless dialog while the script runs): true when the message was handled.
+  virtual bool PreTranslate(MSG& message) = 0;
 };
 
 }  // namespace vantrel::dialogs::win

@@ -1,0 +1,73 @@
+#pragma once
+// One dialog window built from a definition: the window of the registered dialog class, its font
+// for the screen's DPI, and the components of the definition created inside it.
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vantrel/dialogs/component.h"
+#include "vantrel/dialogs/form_object.h"
+#include "vantrel/dialogs/win/win_component.h"
+#include "vantrel/platform/unique_resource.h"
+
+namespace vantrel::dialogs::win {
+
+// The window class of every dialog; tests and accessibility tools find pages by it.
+inline constexpr const char* kDialogClassName = "VantrelDialog";
+// The system menu's item that shows the information box.
+inline constexpr UINT kAboutCommand = 1025;
+inline constexpr int kFirstControlId = 1000;
+
+class DialogWindow final : public DialogForm {
+ public:
+  // Builds the hidden window and every component of the definition's root object. Throws
+  // std::runtime_error naming what failed.
+  static std::unique_ptr<DialogWindow> Build(const FormObject& root, std::string key);
+  ~DialogWindow() override;
+  DialogWindow(const DialogWindow&) = delete;
+  DialogWindow& operator=(const DialogWindow&) = delete;
+
+  Component& Form() override;
+  std::vector<Component*> Components() override;
+
+  // nullptr once the window has been destroyed (by anyone).
+  HWND Handle() const noexcept { return window_.get(); }
+  int Dpi() const noexcept { return dpi_; }
+  // Called when the user asks to close the window while closing is not allowed; the default
+  // brings this window back to the front.
+  std::function<void()> onCloseRefused;
+
+ private:
+  DialogWindow() = default;
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ContainerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                        DWORD_PTR self);
+  LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void CreateComponents(const FormObject& parent, HWND parentWindow);
+  WinComponent* ComponentById(UINT_PTR id) const;
+  void PaintWindowless(HWND parent, HDC dc);
+  WinComponent* WindowlessAt(HWND parent, POINT point) const;
+  bool OnMouse(HWND parent, UINT message, LPARAM lParam);
+  // The brush and colour a control on this parent is painted on.
+  HBRUSH BackgroundOf(HWND window, COLORREF& color);
+  HBRUSH Brush(COLORREF color);
+  LRESULT OnControlColor(HWND control, HDC dc, UINT message, WPARAM wParam, LPARAM lParam);
+  void RestoreFromCloseRequest();
+
+  platform::UniqueWindow window_;
+  platform::UniqueGdiObject font_;
+  std::unique_ptr<WinComponent> form_;
+  std::vector<std::unique_ptr<WinComponent>> components_;
+  std::map<COLORREF, platform::UniqueGdiObject> brushes_;
+  SIZE fixedSize_{};
+  bool sizeFixed_ = false;
+  int dpi_ = 96;
+  WinComponent* pressed_ = nullptr;
+};
+
+}  // namespace vantrel::dialogs::win

@@ -1,0 +1,45 @@
+#pragma once
+// The wizard dialogs of one run on Windows: the dialog layer with its windows, the template store,
+// and the environment binding works with (the variable store, the file system, the cancel question
+// and the folder browser, each owned by the dialog that asks). Made when the launcher initialises
+// the dialogs, before the definitions are preloaded; the interpreter frees the windows when the
+// script ends.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "vantrel/dialogs/binding.h"
+#include "vantrel/dialogs/dialog_commands.h"
+#include "vantrel/dialogs/template_store.h"
+#include "vantrel/dialogs/win/dialog_layer.h"
+#include "vantrel/script/run_environment.h"
+#include "vantrel/script/variable_manager.h"
+
+namespace vantrel::launcher {
+
+class RunDialogs {
+ public:
+  // Throws when the layer cannot start (no window class, no hidden main window).
+  RunDialogs(script::TVariableManager& store, const std::string& supportFolder, bool silent);
+  RunDialogs(const RunDialogs&) = delete;
+  RunDialogs& operator=(const RunDialogs&) = delete;
+  ~RunDialogs();
+
+  // Loads the definition as the dialog of that command (named by its index in decimal); the
+  // reason when the definition cannot be read, nullopt when loaded.
+  std::optional<std::string> Preload(std::size_t commandIndex, const std::string& definitionPath) noexcept;
+
+  // What the dialog commands reach the layer and the environment through. Valid while this lives.
+  dialogs::DialogServices Services();
+  // currentDialogWindow and freeDialogs.
+  void AddHooks(script::RunHooks& hooks);
+
+ private:
+  std::unique_ptr<dialogs::win::DialogLayer> layer_;
+  dialogs::TemplateStore templates_;
+  dialogs::DialogEnvironment environment_;
+};
+
+}  // namespace vantrel::launcher

@@ -1,0 +1,113 @@
+#include "vantrel/launcher/run_dialogs.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <exception>
+#include <utility>
+
+#include "vantrel/launcher/message_table.h"
+#include "vantrel/platform/com_apartment.h"
+#include "vantrel/platform/file_io.h"
+#include "vantrel/script/window_title.h"
+
+namespace vantrel::launcher {
+
+namespace {
+
+HWND WindowOf(dialogs::DialogForm& dialog) { return reinterpret_cast<HWND>(dialog.Form().NativeHandle()); }
+
+std::string WithTrailingBackslash(std::string folder) {
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+std::optional<std::string> ReadTextFile(const std::string& path) {
+  try {
+    return platform::ReadWholeFile(path);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::int64_t> FreeBytesOf(const std::string& path) {
+  ULARGE_INTEGER available{};
+  if (!::GetDiskFreeSpaceExA(path.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  return static_cast<std::int64_t>(available.QuadPart);
+}
+
+// The cancel button's question, owned by the dialog so it stays in front of it; No is the default
+// so that a stray Enter keeps the setup going.
+bool ConfirmCancel(script::TVariableManager& store, dialogs::DialogForm& dialog) {
+  const std::string caption = script::WindowTitle(store.Get("TITLE"), script::IsTrue(store.Get("ZEPHLOGO")));
+  const std::string text = Message(kMsgConfirmCancel);
+  return ::MessageBoxA(WindowOf(dialog), text.c_str(), caption.c_str(), MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) ==
+         IDYES;
+}
+
+std::string BrowseForFolder(dialogs::DialogForm& dialog) {
+  // The folder tree is a shell namespace view: it needs a single-threaded apartment on this thread.
+  const platform::ComApartment apartment;
+  BROWSEINFOA info{};
+  char name[MAX_PATH] = {};
+  info.hwndOwner = WindowOf(dialog);
+  info.pszDisplayName = name;
+  info.ulFlags = BIF_RETURNONLYFSDIRS;
+  std::string chosen;
+  if (PIDLIST_ABSOLUTE list = ::SHBrowseForFolderA(&info)) {
+    char path[MAX_PATH] = {};
+    if (::SHGetPathFromIDListA(list, path)) chosen = path;
+    ::CoTaskMemFree(list);
+  }
+  return chosen;
+}
+
+}  // namespace
+
+RunDialogs::RunDialogs(script::TVariableManager& store, const std::string& supportFolder, bool silent)
+    : layer_(dialogs::win::DialogLayer::Create(supportFolder)) {
+  environment_.store = &store;
+  environment_.templates = &templates_;
+  environment_.supportFolder = WithTrailingBackslash(supportFolder);
+  environment_.silent = silent;
+  environment_.directoryExists = [](const std::string& path) { return platform::DirectoryExists(path); };
+  environment_.fileExists = [](const std::string& path) { return platform::FileExists(path); };
+  environment_.readFile = ReadTextFile;
+  environment_.freeSpace = FreeBytesOf;
+  environment_.confirmCancel = [&store](dialogs::DialogForm& dialog) { return ConfirmCancel(store, dialog); };
+  environment_.browseForFolder = BrowseForFolder;
+}
+
+RunDialogs::~RunDialogs() {
+  if (layer_) layer_->FreeDialogs();
+}
+
+std::optional<std::string> RunDialogs::Preload(std::size_t commandIndex, const std::string& definitionPath) noexcept {
+  try {
+    (void)layer_->LoadDialog(std::to_string(commandIndex), definitionPath);
+    return std::nullopt;
+  } catch (const std::exception& error) {
+    return std::string(error.what());
+  } catch (...) {
+    return std::string("the definition could not be read");
+  }
+}
+
+dialogs::DialogServices RunDialogs::Services() {
+  dialogs::DialogServices services;
+  services.dialogs = [this]() -> dialogs::DialogUi* { return layer_.get(); };
+  services.environment = [this] { return &environment_; };
+  services.bind = dialogs::BindDialog;
+  services.unbind = dialogs::UnbindDialog;
+  return services;
+}
+
+void RunDialogs::AddHooks(script::RunHooks& hooks) {
+  hooks.currentDialogWindow = [this] { return reinterpret_cast<std::intptr_t>(layer_->VisibleWindow()); };
+  hooks.freeDialogs = [this](script::ScriptRun&) {
+    layer_->FreeDialogs();
+    templates_.Clear();
+  };
+}
+
+}  // namespace vantrel::launcher
