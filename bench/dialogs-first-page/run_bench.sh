@@ -28,7 +28,7 @@ done
 [ -x "$builder" ] || { echo "missing $builder: build vantrel-build in the host preset first" >&2; exit 1; }
 
 win() { echo "Z:$(echo "$1" | tr / '\\')"; }
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+median() { tr -d '\r' | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 # The standard wizard's pages; the script shows the welcome page and ends when it is left, but the
 # launcher loads every page the script names before the first command, as in a real setup.
@@ -60,7 +60,7 @@ for _ in $(seq "$runs"); do
   probe "$work/dialog.txt" "$win_bin/one_dialog.exe"
 done
 for f in setup dialog; do
-  n=$(wc -l <"$work/$f.txt")
+  n=$(grep -c . "$work/$f.txt" || true)
   [ "$n" -eq "$runs" ] || { echo "only $n of $runs runs of $f saw the page" >&2; exit 1; }
 done
 setup=$(median <"$work/setup.txt")
@@ -70,5 +70,5 @@ printf '\n%-52s %10s\n' "median of $runs runs, process creation to page drawn" s
 printf '%-52s %10.3f\n' "setup.exe, standard wizard (welcome page)" "$setup"
 printf '%-52s %10.3f\n' "one_dialog.exe, plain Win32 dialog" "$dialog"
 printf '%-52s %10.2f\n' "ratio" "$(python3 -c "print($setup / $dialog)")"
-printf 'runs: setup.exe %s\n      one_dialog.exe %s\n' "$(sort -g "$work/setup.txt" | tr '\n' ' ')" \
-  "$(sort -g "$work/dialog.txt" | tr '\n' ' ')"
+printf 'runs: setup.exe %s\n      one_dialog.exe %s\n' "$(tr -d '\r' <"$work/setup.txt" | sort -g | tr '\n' ' ')" \
+  "$(tr -d '\r' <"$work/dialog.txt" | sort -g | tr '\n' ' ')"
