@@ -1,11 +1,14 @@
 #include "payload_archive.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "file_io.h"
 #include "vantrel/archive/zip_writer.h"
+#include "vantrel/authoring/form_sources.h"
 #include "vantrel/authoring/source_error.h"
+#include "vantrel/script/ascii.h"
 
 namespace vantrel::authoring::detail {
 
@@ -48,15 +51,37 @@ void Check(const archive::ArchiveStatus& status, const fs::path& archivePath) {
 
 }  // namespace
 
-void WritePayloadArchive(const fs::path& payloadFolder, const fs::path& archivePath) {
+void WritePayloadArchive(const fs::path& payloadFolder, const fs::path& archivePath,
+                         const std::function<void(SourceWarning)>& warn) {
   const std::vector<Item> items = CollectItems(payloadFolder);
   archive::ZipWriter writer;
   Check(writer.Open(archivePath), archivePath);
   archive::ZipEntryOptions fileOptions;
   fileOptions.storeIfIncompressible = true;
   for (const auto& item : items) {
-    Check(item.isFolder ? writer.AddDirectory(item.entryName) : writer.AddFile(item.path, item.entryName, fileOptions),
-          archivePath);
+    if (item.isFolder) {
+      Check(writer.AddDirectory(item.entryName), archivePath);
+      continue;
+    }
+    if (script::IEquals(item.path.extension().string(), kDefinitionExtension)) {
+      const std::string bytes = ReadWholeFile(item.path, "dialog definition");
+      switch (ClassifyDefinitionSource(bytes)) {
+        case DefinitionSource::kText: {
+          const std::string compiled = CompileFormSource(bytes, item.path.filename().string(), item.path.string());
+          const auto* data = reinterpret_cast<const std::uint8_t*>(compiled.data());
+          Check(writer.AddBytes(std::span(data, compiled.size()), item.entryName, fileOptions), archivePath);
+          continue;
+        }
+        case DefinitionSource::kOther:
+          warn(SourceWarning{item.path.string(), 0,
+                             "not a dialog definition (neither binary nor the text form 'object Name: TClass ... "
+                             "end'); shipped as it is, and the engine will refuse to load it"});
+          break;
+        case DefinitionSource::kBinary:
+          break;
+      }
+    }
+    Check(writer.AddFile(item.path, item.entryName, fileOptions), archivePath);
   }
   Check(writer.Finish(), archivePath);
 }

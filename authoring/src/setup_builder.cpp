@@ -233,7 +233,7 @@ BuildResult Build(const BuildOptions& options) {
 
   const fs::path& dir = built.Path();
   detail::WriteWholeFile(dir / (options.baseName + ".exe"), setupExe, "setup");
-  detail::WritePayloadArchive(payloadFolder, dir / (options.baseName + ".res"));
+  detail::WritePayloadArchive(payloadFolder, dir / (options.baseName + ".res"), warn);
   detail::WriteWholeFile(dir / "oru.lib", archiveLibrary, "archive library");
   if (package) fs::copy_file(*package, dir / (options.baseName + ".msi"));
   if (patch) fs::copy_file(*patch, dir / (options.baseName + ".msp"));

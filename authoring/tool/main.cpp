@@ -2,14 +2,19 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "vantrel/authoring/form_sources.h"
 #include "vantrel/authoring/setup_builder.h"
+#include "vantrel/authoring/setup_dump.h"
 #include "vantrel/authoring/setup_reader.h"
 #include "vantrel/authoring/source_printer.h"
+#include "vantrel/script/ascii.h"
 
 namespace fs = std::filesystem;
 using namespace vantrel::authoring;
@@ -18,7 +23,8 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: vantrel-build [options] PROJECT\n"
-    "       vantrel-build --dump SETUP.EXE\n"
+    "       vantrel-build --dump SETUP.EXE [-o FOLDER]\n"
+    "       vantrel-build --dump DIALOG.dfm\n"
     "\n"
     "Builds a setup folder from a setup project: a folder with one .vsc script source and a\n"
     "payload folder (or the .vsc file itself).\n"
@@ -31,7 +37,10 @@ constexpr std::string_view kUsage =
     "  --strict                  command names the engine does not know are errors\n"
     "  --no-check                build a script the engine's compilation pass rejects (a setup\n"
     "                            that ends with exit code 314 on every run)\n"
-    "  --dump SETUP.EXE          print the script of a built setup as source\n"
+    "  --dump SETUP.EXE          print the script of a built setup as source; with -o, write\n"
+    "                            a whole project that rebuilds it (script, payload with the\n"
+    "                            dialog definitions as text, data, packages, messages)\n"
+    "  --dump DIALOG.dfm         print a binary dialog definition in its text form\n"
     "  -h, --help                show this text\n";
 
 fs::path ProgramFolder(const char* argv0) {
@@ -43,6 +52,19 @@ fs::path ProgramFolder(const char* argv0) {
   if (auto self = fs::read_symlink("/proc/self/exe", ec); !ec) return self.parent_path();
 #endif
   return fs::absolute(argv0).parent_path();
+}
+
+// A definition is named .dfm or starts with the resource header's 0xFF (a setup never does).
+bool IsDefinitionFile(const fs::path& path) {
+  if (vantrel::script::IEquals(path.extension().string(), kDefinitionExtension)) return true;
+  std::ifstream in(path, std::ios::binary);
+  return in.get() == 0xFF;
+}
+
+std::string ReadDefinitionFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open the dialog definition '" + path.string() + "'");
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 struct Arguments {
@@ -98,7 +120,8 @@ Arguments Parse(int argc, char** argv) {
   }
   if (a.help) return a;
   if (a.dump) {
-    if (a.project || a.output || a.strict || a.noCheck) throw UsageError("--dump takes only the setup executable");
+    if (a.project || a.strict || a.noCheck) throw UsageError("--dump takes only the setup executable and -o");
+    if (a.output && IsDefinitionFile(*a.dump)) throw UsageError("--dump of a dialog definition prints it; -o is for setups");
     return a;
   }
   if (!a.project) throw UsageError("no project given");
@@ -121,6 +144,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
+    if (args.dump && IsDefinitionFile(*args.dump)) {
+      std::cout << DefinitionText(ReadDefinitionFile(*args.dump), args.dump->string());
+      return std::cout.flush() ? 0 : 1;
+    }
+    if (args.dump && args.output) {
+      for (const SourceWarning& w : DumpSetupProject(*args.dump, *args.output)) std::cerr << w.ToString() << '\n';
+      std::cout << "dumped " << args.output->string() << '\n';
+      return 0;
+    }
     if (args.dump) {
       // A built setup folder carries the data folder its file lists were sized from.
       std::optional<fs::path> data = fs::absolute(*args.dump).parent_path() / "data";

@@ -507,12 +507,13 @@ void BindDialog(DialogForm& dialog, DialogEnvironment& environment) {
   }
   binder.glass = environment.glassActive && environment.glassActive(dialog);
 
-  SetEventsSuppressed(true);
-  for (Component* component : BindableComponents(dialog)) BindComponent(binder, *component);
-  BindForm(binder, dialog.Form());
-  RefreshInfoTexts(dialog, environment);
-  EvaluateDialogRules(dialog);
-  SetEventsSuppressed(false);
+  {
+    EventSuppression quiet;
+    for (Component* component : BindableComponents(dialog)) BindComponent(binder, *component);
+    BindForm(binder, dialog.Form());
+    RefreshInfoTexts(dialog, environment);
+    EvaluateDialogRules(dialog);
+  }
 
   // Lists whose selection other texts describe announce it once, now that handlers may run.
   for (Component* component : binder.replay) {
@@ -529,7 +530,7 @@ void BindDialog(DialogForm& dialog, DialogEnvironment& environment) {
 
 void UnbindDialog(DialogForm& dialog, DialogEnvironment& environment) {
   if (environment.silent) return;
-  SetEventsSuppressed(true);
+  EventSuppression quiet;
   DialogBinding& state = BindingOf(dialog);
   for (const auto& [component, event] : state.wired) component->SetHandler(event, {});
   state.wired.clear();
@@ -540,7 +541,6 @@ void UnbindDialog(DialogForm& dialog, DialogEnvironment& environment) {
   }
   RefreshInfoTexts(dialog, environment);
   EvaluateDialogRules(dialog);
-  SetEventsSuppressed(false);
 }
 
 }  // namespace vantrel::dialogs

@@ -36,7 +36,6 @@ class EventSuppression {
  private:
   bool previous_;
 };
-void SetEventsSuppressed(bool on) noexcept;
 
 // The dialog window's published handlers that a control event can be wired to.
 enum class Handler {

@@ -13,7 +13,6 @@ bool suppressed = false;
 }  // namespace
 
 bool EventsSuppressed() noexcept { return suppressed; }
-void SetEventsSuppressed(bool on) noexcept { suppressed = on; }
 
 EventSuppression::EventSuppression() : previous_(suppressed) { suppressed = true; }
 EventSuppression::~EventSuppression() { suppressed = previous_; }

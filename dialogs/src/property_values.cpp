@@ -63,9 +63,9 @@ std::optional<ParsedNumber> ParseNumber(std::string_view text) {
 template <typename T>
 std::optional<T> ToSigned(const ParsedNumber& number) {
   using Unsigned = std::make_unsigned_t<T>;
-  const std::uint64_t limit = number.hex ? std::numeric_limits<Unsigned>::max()
-                                         : static_cast<std::uint64_t>(std::numeric_limits<T>::max()) +
-                                               (number.negative ? 1 : 0);
+  const std::uint64_t limit =
+      number.hex ? std::numeric_limits<Unsigned>::max()
+                 : static_cast<std::uint64_t>(std::numeric_limits<T>::max()) + (number.negative ? 1 : 0);
   if (number.magnitude > limit) return std::nullopt;
   Unsigned bits = static_cast<Unsigned>(number.magnitude);
   if (number.negative) bits = static_cast<Unsigned>(Unsigned{0} - bits);
@@ -140,22 +140,22 @@ constexpr std::array<NamedColor, 54> kColors{{
 // Enumeration types of the properties the definition classes publish.
 constexpr std::string_view kAlignment[] = {"taLeftJustify", "taRightJustify", "taCenter"};
 constexpr std::string_view kAlign[] = {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"};
-constexpr std::string_view kBorderStyle[] = {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow",
-                                             "bsSizeToolWin"};
+constexpr std::string_view kBorderStyle[] = {"bsNone",   "bsSingle",     "bsSizeable",
+                                             "bsDialog", "bsToolWindow", "bsSizeToolWin"};
 constexpr std::string_view kStaticBorderStyle[] = {"sbsNone", "sbsSingle", "sbsSunken"};
 constexpr std::string_view kBevelCut[] = {"bvNone", "bvLowered", "bvRaised", "bvSpace"};
-constexpr std::string_view kBevelShape[] = {"bsBox", "bsFrame", "bsTopLine", "bsBottomLine", "bsLeftLine",
-                                            "bsRightLine", "bsSpacer"};
+constexpr std::string_view kBevelShape[] = {"bsBox",      "bsFrame",     "bsTopLine", "bsBottomLine",
+                                            "bsLeftLine", "bsRightLine", "bsSpacer"};
 constexpr std::string_view kBevelStyle[] = {"bsLowered", "bsRaised"};
 constexpr std::string_view kComboStyle[] = {"csDropDown", "csSimple", "csDropDownList", "csOwnerDrawFixed",
                                             "csOwnerDrawVariable"};
 constexpr std::string_view kListStyle[] = {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable", "lbVirtual",
                                            "lbVirtualOwnerDraw"};
 constexpr std::string_view kScrollStyle[] = {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"};
-constexpr std::string_view kShapeType[] = {"stRectangle", "stSquare", "stRoundRect", "stRoundSquare", "stEllipse",
-                                           "stCircle"};
-constexpr std::string_view kBitBtnKind[] = {"bkCustom", "bkOK",  "bkCancel", "bkHelp",   "bkYes", "bkNo",
-                                            "bkClose",  "bkAbort", "bkRetry", "bkIgnore", "bkAll"};
+constexpr std::string_view kShapeType[] = {"stRectangle",   "stSquare",  "stRoundRect",
+                                           "stRoundSquare", "stEllipse", "stCircle"};
+constexpr std::string_view kBitBtnKind[] = {"bkCustom", "bkOK",    "bkCancel", "bkHelp",   "bkYes", "bkNo",
+                                            "bkClose",  "bkAbort", "bkRetry",  "bkIgnore", "bkAll"};
 constexpr std::string_view kGaugeKind[] = {"gkText", "gkHorizontalBar", "gkVerticalBar", "gkPie", "gkNeedle"};
 constexpr std::string_view kButtonLayout[] = {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"};
 constexpr std::string_view kTextLayout[] = {"tlTop", "tlCenter", "tlBottom"};
@@ -171,8 +171,8 @@ constexpr std::string_view kUpDownOrientation[] = {"udHorizontal", "udVertical"}
 constexpr std::string_view kUpDownAlignButton[] = {"udLeft", "udRight"};
 constexpr std::string_view kBrushStyle[] = {"bsSolid",     "bsClear",     "bsHorizontal", "bsVertical",
                                             "bsFDiagonal", "bsBDiagonal", "bsCross",      "bsDiagCross"};
-constexpr std::string_view kPenStyle[] = {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear",
-                                          "psInsideFrame"};
+constexpr std::string_view kPenStyle[] = {"psSolid",      "psDash",  "psDot",        "psDashDot",
+                                          "psDashDotDot", "psClear", "psInsideFrame"};
 constexpr std::string_view kFontPitch[] = {"fpDefault", "fpVariable", "fpFixed"};
 constexpr std::string_view kFontStyles[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
 

@@ -39,8 +39,8 @@ std::string TemplateStore::LookupTemplate(std::string_view dialogKey, std::strin
 
 std::string TemplateStore::LookupTranslation(std::string_view dialogKey, std::string_view componentName) const {
   // A translation file with ragged lists translates only the rows all three lists have.
-  const std::size_t rows = std::min({translations_.dialogKeys.size(), translations_.componentNames.size(),
-                                     translations_.texts.size()});
+  const std::size_t rows =
+      std::min({translations_.dialogKeys.size(), translations_.componentNames.size(), translations_.texts.size()});
   for (std::size_t row = 0; row < rows; ++row) {
     if (script::IEquals(translations_.dialogKeys[row], dialogKey) &&
         script::IEquals(translations_.componentNames[row], componentName)) {

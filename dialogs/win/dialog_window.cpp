@@ -25,21 +25,14 @@ int ScreenDpi() {
   return dpi > 0 ? dpi : 96;
 }
 
-const FormProperty* FindProperty(const FormObject& object, std::string_view name) {
-  for (const FormProperty& property : object.properties) {
-    if (script::IEquals(property.name, name)) return &property;
-  }
-  return nullptr;
-}
-
 int IntProperty(const FormObject& object, std::string_view name, int fallback) {
-  const FormProperty* property = FindProperty(object, name);
+  const FormProperty* property = object.Find(name);
   if (property == nullptr) return fallback;
   return IntFromText(ValueText(property->value)).value_or(fallback);
 }
 
 std::string TextProperty(const FormObject& object, std::string_view name, std::string fallback = {}) {
-  const FormProperty* property = FindProperty(object, name);
+  const FormProperty* property = object.Find(name);
   return property == nullptr ? fallback : ValueText(property->value);
 }
 
@@ -137,7 +130,7 @@ std::unique_ptr<DialogWindow> DialogWindow::Build(const FormObject& root, std::s
 
   const int dpi = dialog->dpi_;
   RECT frame{};
-  if (FindProperty(root, "ClientWidth") != nullptr || FindProperty(root, "ClientHeight") != nullptr) {
+  if (root.Find("ClientWidth") != nullptr || root.Find("ClientHeight") != nullptr) {
     frame = {0, 0, ::MulDiv(IntProperty(root, "ClientWidth", 0), dpi, 96),
              ::MulDiv(IntProperty(root, "ClientHeight", 0), dpi, 96)};
     ::AdjustWindowRectEx(&frame, style, FALSE, exStyle);
@@ -246,6 +239,17 @@ LRESULT CALLBACK DialogWindow::ContainerProc(HWND window, UINT message, WPARAM w
         ::ReleaseDC(window, dc);
       }
       return result;
+    }
+    case WM_ERASEBKGND: {
+      // A group box leaves its inside to its parent, which clips it away as a child window.
+      char className[16] = {};
+      ::GetClassNameA(window, className, sizeof className);
+      if (lstrcmpiA(className, "Button") != 0) break;
+      RECT client{};
+      ::GetClientRect(window, &client);
+      COLORREF color = 0;
+      ::FillRect(reinterpret_cast<HDC>(wParam), &client, self->BackgroundOf(window, color));
+      return 1;
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:

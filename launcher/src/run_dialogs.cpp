@@ -97,7 +97,12 @@ dialogs::DialogServices RunDialogs::Services() {
   dialogs::DialogServices services;
   services.dialogs = [this]() -> dialogs::DialogUi* { return layer_.get(); };
   services.environment = [this] { return &environment_; };
-  services.bind = dialogs::BindDialog;
+  // The target folder the browse buttons build on is taken as the page is shown, which follows
+  // binding at once.
+  services.bind = [](dialogs::DialogForm& dialog, dialogs::DialogEnvironment& environment) {
+    dialogs::BindDialog(dialog, environment);
+    dialogs::RememberTargetFolder(dialog, environment);
+  };
   services.unbind = dialogs::UnbindDialog;
   return services;
 }

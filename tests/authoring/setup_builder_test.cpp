@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 using testing::FakePeImage;
 using ::testing::HasSubstr;
 using testing::ReadFile;
+using testing::ReadZip;
+using testing::ZipContent;
 using testing::WriteFile;
 #ifndef _WIN32
 using testing::RunTool;
@@ -43,42 +45,6 @@ std::set<std::string> Listing(const fs::path& root) {
     out.insert(fs::relative(e.path(), root).generic_string() + (e.is_directory() ? "/" : ""));
   }
   return out;
-}
-
-struct ZipContent {
-  std::set<std::string> names;
-  std::map<std::string, std::string> files;
-};
-
-ZipContent ReadZip(const fs::path& path) {
-  class StringSink : public archive::ByteSink {
-   public:
-    archive::ArchiveStatus Write(std::span<const uint8_t> data) override {
-      text.append(reinterpret_cast<const char*>(data.data()), data.size());
-      return archive::ArchiveStatus::Ok();
-    }
-    std::string text;
-  };
-  ZipContent content;
-  auto source = archive::StdioFileSource::Open(path);
-  if (!source) {
-    ADD_FAILURE() << "cannot open " << path;
-    return content;
-  }
-  archive::ZipReader reader;
-  const auto status = reader.Open(*source);
-  if (!status.IsOk()) {
-    ADD_FAILURE() << status.Message();
-    return content;
-  }
-  for (const auto& entry : reader.Entries()) {
-    content.names.insert(entry.name);
-    if (entry.isDirectory) continue;
-    StringSink sink;
-    EXPECT_TRUE(reader.Extract(entry, *source, sink, {}).IsOk()) << entry.name;
-    content.files[entry.name] = sink.text;
-  }
-  return content;
 }
 
 class SetupBuilderTest : public testing::BuilderTest {

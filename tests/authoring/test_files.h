@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #endif
 
+#include "vantrel/archive/zip_reader.h"
 #include "vantrel/authoring/setup_builder.h"
 #include "vantrel/testing/scratch_folder.h"
 
@@ -57,6 +60,43 @@ inline void WriteFile(const std::filesystem::path& path, std::string_view bytes)
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct ZipContent {
+  std::set<std::string> names;
+  std::map<std::string, std::string> files;
+};
+
+// Every entry of a ZIP archive: names (folders end with "/") and the files' bytes.
+inline ZipContent ReadZip(const std::filesystem::path& path) {
+  class StringSink : public archive::ByteSink {
+   public:
+    archive::ArchiveStatus Write(std::span<const uint8_t> data) override {
+      text.append(reinterpret_cast<const char*>(data.data()), data.size());
+      return archive::ArchiveStatus::Ok();
+    }
+    std::string text;
+  };
+  ZipContent content;
+  auto source = archive::StdioFileSource::Open(path);
+  if (!source) {
+    ADD_FAILURE() << "cannot open " << path;
+    return content;
+  }
+  archive::ZipReader reader;
+  const auto status = reader.Open(*source);
+  if (!status.IsOk()) {
+    ADD_FAILURE() << status.Message();
+    return content;
+  }
+  for (const auto& entry : reader.Entries()) {
+    content.names.insert(entry.name);
+    if (entry.isDirectory) continue;
+    StringSink sink;
+    EXPECT_TRUE(reader.Extract(entry, *source, sink, {}).IsOk()) << entry.name;
+    content.files[entry.name] = sink.text;
+  }
+  return content;
 }
 
 using ::vantrel::testing::ScratchFolder;

@@ -13,6 +13,15 @@ constexpr ComponentEvent kAllEvents[] = {
     ComponentEvent::kHotSpotClick, ComponentEvent::kMetaRefresh,   ComponentEvent::kScrolledToEnd,
 };
 
+FormProperty Property(std::string name, FormValue::Kind kind, std::string text, std::int64_t integer = 0) {
+  FormProperty property;
+  property.name = std::move(name);
+  property.value.kind = kind;
+  property.value.text = std::move(text);
+  property.value.integer = integer;
+  return property;
+}
+
 std::vector<ComponentEvent> Wired(const FakeComponent& component) {
   std::vector<ComponentEvent> events;
   for (ComponentEvent event : kAllEvents) {
@@ -185,12 +194,12 @@ TEST_F(BindingTest, DefinitionEventPropertiesWireTheNamedHandlers) {
   FormObject glow;
   glow.className = "TGlowLabel";
   glow.name = "NextLink";
-  glow.properties.push_back({"Tag", {.kind = FormValue::Kind::kInt8, .integer = 1}});
-  glow.properties.push_back({"OnClick", {.kind = FormValue::Kind::kIdent, .text = "GlowLabel1Click"}});
+  glow.properties.push_back(Property("Tag", FormValue::Kind::kInt8, "", 1));
+  glow.properties.push_back(Property("OnClick", FormValue::Kind::kIdent, "GlowLabel1Click"));
   FormObject panel;
   panel.className = "TPanel";
   panel.name = "Panel1";
-  panel.properties.push_back({"OnClick", {.kind = FormValue::Kind::kIdent, .text = "NoSuchHandler"}});
+  panel.properties.push_back(Property("OnClick", FormValue::Kind::kIdent, "NoSuchHandler"));
   panel.children.push_back(glow);
   root.children.push_back(panel);
 

@@ -254,7 +254,9 @@ TEST_P(RoleFileTest, FirstExistingFileWinsElseTheMessage) {
   (*this)["Text1"].verticalScrollBar = true;  // long text: not read to its end at binding
   Bind();
   EXPECT_EQ((*this)["Text1"].richTextFile, c.expectedRichFile);
-  if (!c.expectedText.empty()) EXPECT_EQ(Text("Text1", "Text"), c.expectedText);
+  if (!c.expectedText.empty()) {
+    EXPECT_EQ(Text("Text1", "Text"), c.expectedText);
+  }
   EXPECT_EQ(Text("Text1", "MaxLength"), "1048576");
 }
 

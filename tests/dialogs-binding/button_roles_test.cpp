@@ -102,7 +102,9 @@ TEST_F(BindingTest, BrowseButtonFillsTheTargetFolderEdits) {
     EXPECT_EQ(Text("Target", "Text"), c.expected);
     EXPECT_EQ(Text("Second", "Text"), c.expected);
     EXPECT_EQ(Text("Masked", "Text"), "<kept>");
-    if (!c.chosen.empty()) EXPECT_EQ(Var("DEST"), c.expected);
+    if (!c.chosen.empty()) {
+      EXPECT_EQ(Var("DEST"), c.expected);
+    }
     EXPECT_EQ(dialog_->result, -1);
   }
 }

@@ -76,6 +76,21 @@ const HandlerCase kHandlers[] = {
 INSTANTIATE_TEST_SUITE_P(Handlers, ChangeHandlerTest, ::testing::ValuesIn(kHandlers),
                          [](const auto& info) { return info.param.label; });
 
+TEST_F(BindingTest, Role1ListsChooseTheComponentTheInformationTextsDescribe) {
+  Dialog({{"TCheckListBox", "Parts", {{"Tag", "1"}, {"Hint", "parts"}, {"Items", "Core\r\nDocs"}}},
+          {"TTreeView", "Tree", {{"Tag", "1"}}}});
+  Bind();
+  (*this)["Parts"].UserSets("ItemIndex", "1", ComponentEvent::kClick);
+  EXPECT_EQ(dialog_->currentComponentKey, "Docs");
+  // The component list keeps its checks in the component states, not in the variable.
+  (*this)["Parts"].UserSets("CheckedItems", "Docs", ComponentEvent::kClickCheck);
+  EXPECT_EQ(Var("PARTS"), "<undefined>");
+
+  (*this)["Tree"].DefineProperty("Selected", "Help");
+  (*this)["Tree"].UserSets("SelectedPath", "Docs\\Help", ComponentEvent::kChange);
+  EXPECT_EQ(dialog_->currentComponentKey, "Docs\\Help");
+}
+
 TEST_F(BindingTest, RadioButtonClickWritesEveryBoundRadioButton) {
   Set("A", "TRUE");
   Set("B", "FALSE");

@@ -1,11 +1,11 @@
 #include "vantrel/dialogs/dialog_rules.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "vantrel/dialogs/model_component.h"
 
@@ -71,7 +71,8 @@ TEST(DialogRules, ParsesEachPiece) {
   const Case cases[] = {
       {"if (CheckBox1.Checked = True)  THEN  Button1.Enabled := True;",
        {false, "CheckBox1", "Checked", "True", "Button1", "Enabled", "True"}},
-      {"if (Edit1.Text <> )  THEN  Button1.Enabled := True;", {true, "Edit1", "Text", "", "Button1", "Enabled", "True"}},
+      {"if (Edit1.Text <> )  THEN  Button1.Enabled := True;",
+       {true, "Edit1", "Text", "", "Button1", "Enabled", "True"}},
       // Only the first four characters are skipped, whatever they are.
       {"IF  Edit1.Text = a b)  THEN  Label1.Caption := c;", {false, "Edit1", "Text", "a b", "Label1", "Caption", "c"}},
       // Values keep their blanks, full stops and everything after the first ";" is dropped.
@@ -210,8 +211,9 @@ TEST(DialogRules, PlainlyJoinedTextSplitsAtEveryComma) {
   // What a caller that joins lines itself gets: the comma ends the rule, whose missing ";" leaves
   // no new value, and the rest is a rule of its own that finds no target.
   LicencePage page;
-  page.rules = "if (CheckBox1.Checked = False)  THEN  Label1.Caption := Hello, world;,"
-               "if (CheckBox1.Checked = False)  THEN  Button1.Enabled := True;";
+  page.rules =
+      "if (CheckBox1.Checked = False)  THEN  Label1.Caption := Hello, world;,"
+      "if (CheckBox1.Checked = False)  THEN  Button1.Enabled := True;";
   EvaluateDialogRules(page);
   EXPECT_EQ(page.Get("Label1", "Caption"), "");
   EXPECT_EQ(page.Get("Button1", "Enabled"), "True");
@@ -244,8 +246,8 @@ TEST(DialogRules, JoinAndSplitGiveBackTheLines) {
 // evaluates the rules again.
 class ClickingCheckBox : public ModelComponent {
  public:
-  ClickingCheckBox(DialogForm& dialog, int& evaluations) : ModelComponent("TRzCheckBox", "Flip"), dialog_(dialog),
-                                                           evaluations_(evaluations) {
+  ClickingCheckBox(DialogForm& dialog, int& evaluations)
+      : ModelComponent("TRzCheckBox", "Flip"), dialog_(dialog), evaluations_(evaluations) {
     DefineProperty("Checked", "False");
   }
   bool SetProperty(std::string_view name, std::string_view text) override {

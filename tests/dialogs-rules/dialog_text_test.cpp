@@ -1,11 +1,11 @@
 #include "vantrel/dialogs/dialog_text.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <limits>
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace vantrel::dialogs {
 namespace {

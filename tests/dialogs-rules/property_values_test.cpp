@@ -1,10 +1,10 @@
 #include "vantrel/dialogs/property_values.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "vantrel/script/ascii.h"
 
@@ -14,7 +14,8 @@ namespace {
 TEST(PropertyValues, Booleans) {
   EXPECT_EQ(ParseBool("True"), true);
   EXPECT_EQ(ParseBool("fALSE"), false);
-  for (const char* text : {"", "1", "-1", "0", "Yes", "TRUE ", "Truex"}) EXPECT_EQ(ParseBool(text), std::nullopt) << text;
+  for (const char* text : {"", "1", "-1", "0", "Yes", "TRUE ", "Truex"})
+    EXPECT_EQ(ParseBool(text), std::nullopt) << text;
   EXPECT_EQ(BoolText(true), "True");
   EXPECT_EQ(BoolText(false), "False");
 }

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "test_page.h"
+#include "vantrel/dialogs/definition_classes.h"
 #include "vantrel/dialogs/dialog_rules.h"
 #include "vantrel/dialogs/win/dialog_layer.h"
+#include "vantrel/platform/file_io.h"
+#include "vantrel/testing/scratch_folder.h"
 
 namespace vantrel::dialogs::win {
 namespace {
@@ -149,6 +152,47 @@ TEST(DialogLayer, RegistryIsKeyedByUpperCaseNameAndReloadingReplacesTheWindow) {
   layer->FreeDialogs();
   EXPECT_FALSE(::IsWindow(replacement));
   EXPECT_EQ(layer->FindDialog("page"), nullptr);
+}
+
+TEST(DialogLayer, LoadsDefinitionFilesWithTheirRulesFiles) {
+  vantrel::testing::ScratchFolder scratch("dialog-load");
+  const std::string folder = scratch.Text();
+  Definition definition;
+  definition.header.resourceName = "TPOOLTEMPLATE";
+  definition.root = TestPage("Loaded page");
+  // A file holds definition classes only.
+  std::erase_if(definition.root.children, [](const FormObject& child) { return !IsDefinitionClass(child.className); });
+  const std::vector<std::uint8_t> bytes = WriteDefinition(definition);
+  const auto write = [&](const std::string& name, std::string_view content) {
+    platform::WriteWholeFile(folder + name, content);
+  };
+  write("licence.dfm", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  write("licence.dfm.oruf",
+        "IF  (chkAccept.Checked = True)  THEN  btnNext.Enabled := True;\r\n"
+        "IF  (chkAccept.Checked = False)  THEN  btnNext.Enabled := False;\r\n");
+  write("plain.dfm", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  std::string damaged(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  damaged[0] = 0x00;
+  write("damaged.dfm", damaged);
+
+  auto layer = DialogLayer::Create(folder);
+  HWND window = layer->LoadDialog("3", folder + "licence.dfm");
+  ASSERT_NE(window, nullptr);
+  DialogForm& licence = *layer->FindDialog("3");
+  EXPECT_EQ(licence.key, "licence.dfm");
+  EXPECT_EQ(licence.rules, JoinRuleLines({"IF  (chkAccept.Checked = True)  THEN  btnNext.Enabled := True;",
+                                          "IF  (chkAccept.Checked = False)  THEN  btnNext.Enabled := False;"}));
+  EXPECT_EQ(licence.Form().Property("Caption"), "Loaded page");
+  EXPECT_EQ(licence.Components().size(), 11u);
+  EXPECT_EQ(layer->LoadDialog("5", folder + "plain.dfm") != nullptr, true);
+  EXPECT_EQ(layer->FindDialog("5")->rules, "") << "no rules file, no rules";
+
+  // A damaged definition fails with the reader's reason and leaves the loaded page in place.
+  EXPECT_THROW(layer->LoadDialog("3", folder + "damaged.dfm"), FormError);
+  EXPECT_EQ(layer->FindDialog("3"), &licence);
+  EXPECT_TRUE(::IsWindow(window));
+  EXPECT_THROW(layer->LoadDialog("6", folder + "missing.dfm"), std::runtime_error);
+  EXPECT_EQ(layer->FindDialog("6"), nullptr);
 }
 
 }  // namespace

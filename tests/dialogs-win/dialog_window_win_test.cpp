@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -135,6 +136,23 @@ TEST_F(ShownPage, SystemMenuGreysCloseAndOffersTheInformationBox) {
   char item[64] = {};
   ASSERT_GT(::GetMenuStringA(menu, 1025, item, sizeof item, MF_BYCOMMAND), 0);
   EXPECT_STREQ(item, "About Vantrel Wizard...");
+
+  // The item shows the information box, owned by the page; a driver closes it.
+  HWND box = nullptr;
+  HWND boxOwner = nullptr;
+  std::thread driver([&] {
+    for (int i = 0; i < 200 && box == nullptr; ++i) {
+      ::Sleep(50);
+      box = ::FindWindowA("#32770", "Vantrel Wizard");
+    }
+    if (box == nullptr) return;
+    boxOwner = ::GetWindow(box, GW_OWNER);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  });
+  ::SendMessageA(window, WM_SYSCOMMAND, 1025, 0);
+  driver.join();
+  EXPECT_NE(box, nullptr);
+  EXPECT_EQ(boxOwner, window);
 }
 
 TEST_F(ShownPage, RefusesToCloseOrChangeSize) {

@@ -37,7 +37,8 @@ struct DialogEnvironment {
   std::function<bool(DialogForm& dialog)> glassActive;
 };
 
-// Binds the dialog (nothing at all in a silent run).
+// Binds the dialog (nothing at all in a silent run). The handlers it wires keep references to the
+// dialog and the environment until UnbindDialog, so both must live at least that long.
 void BindDialog(DialogForm& dialog, DialogEnvironment& environment);
 // Detaches every handler binding wired, then refreshes information texts and rules.
 void UnbindDialog(DialogForm& dialog, DialogEnvironment& environment);

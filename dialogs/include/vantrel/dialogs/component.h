@@ -52,7 +52,7 @@ inline constexpr std::string_view kScrollBars = "ScrollBars";        // ssNone, 
 inline constexpr std::string_view kActive = "Active";                // animation playing
 inline constexpr std::string_view kCharSet = "CharSet";              // HTML viewer: document character set
 inline constexpr std::string_view kSelected = "Selected";            // tree view: selected node's text, empty for none
-// Tree view: the selected node's texts from the root down joined by ""; shell list: the selected
+// Tree view: the selected node's texts from the root down joined by "\"; shell list: the selected
 // item's full path. Empty for none.
 inline constexpr std::string_view kSelectedPath = "SelectedPath";
 inline constexpr std::string_view kFileName = "FileName";            // file list box: selected file, full path

@@ -1,0 +1,249 @@
+// The windowless classes drawn on their parent: TImage and TAeroPngImage (a picture), TShape
+// (a filled outline); stand-ins without a picture of their own (TAnimate, TRzFormShape,
+// TVistaGlass); and the boxed stand-ins for content Wine cannot show (THTMLViewer, TFlashFrame).
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "extended_component.h"
+#include "picture_data.h"
+#include "vantrel/script/ascii.h"
+
+namespace vantrel::dialogs::win {
+namespace {
+
+// A colour property as a designer writes it: a colour name ("clWhite", "clBtnFace") or a number,
+// where numbers with the high byte set name a system colour by its index.
+std::optional<COLORREF> ColorFromText(std::string_view text) {
+  static constexpr std::pair<std::string_view, COLORREF> kNamed[] = {
+      {"clBlack", 0x000000},  {"clMaroon", 0x000080}, {"clGreen", 0x008000},  {"clOlive", 0x008080},
+      {"clNavy", 0x800000},   {"clPurple", 0x800080}, {"clTeal", 0x808000},   {"clGray", 0x808080},
+      {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF},    {"clLime", 0x00FF00},   {"clYellow", 0x00FFFF},
+      {"clBlue", 0xFF0000},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},  {"clWhite", 0xFFFFFF},
+      {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6}, {"clCream", 0xF0FBFF}, {"clMedGray", 0xA4A0A0},
+  };
+  static constexpr std::pair<std::string_view, int> kSystem[] = {
+      {"clScrollBar", COLOR_SCROLLBAR},   {"clBackground", COLOR_BACKGROUND},   {"clActiveCaption", COLOR_ACTIVECAPTION},
+      {"clInactiveCaption", COLOR_INACTIVECAPTION}, {"clMenu", COLOR_MENU}, {"clWindow", COLOR_WINDOW},
+      {"clWindowFrame", COLOR_WINDOWFRAME}, {"clMenuText", COLOR_MENUTEXT}, {"clWindowText", COLOR_WINDOWTEXT},
+      {"clCaptionText", COLOR_CAPTIONTEXT}, {"clActiveBorder", COLOR_ACTIVEBORDER},
+      {"clInactiveBorder", COLOR_INACTIVEBORDER}, {"clAppWorkSpace", COLOR_APPWORKSPACE},
+      {"clHighlight", COLOR_HIGHLIGHT},   {"clHighlightText", COLOR_HIGHLIGHTTEXT}, {"clBtnFace", COLOR_BTNFACE},
+      {"clBtnShadow", COLOR_BTNSHADOW},   {"clGrayText", COLOR_GRAYTEXT},       {"clBtnText", COLOR_BTNTEXT},
+      {"clInactiveCaptionText", COLOR_INACTIVECAPTIONTEXT}, {"clBtnHighlight", COLOR_BTNHIGHLIGHT},
+      {"cl3DDkShadow", COLOR_3DDKSHADOW}, {"cl3DLight", COLOR_3DLIGHT},         {"clInfoText", COLOR_INFOTEXT},
+      {"clInfoBk", COLOR_INFOBK},         {"clHotLight", COLOR_HOTLIGHT},
+  };
+  for (const auto& [name, color] : kNamed) {
+    if (script::IEquals(name, text)) return color;
+  }
+  for (const auto& [name, index] : kSystem) {
+    if (script::IEquals(name, text)) return ::GetSysColor(index);
+  }
+  std::optional<long long> number;
+  if (text.size() > 1 && text.front() == '$') {
+    unsigned long long value = 0;
+    for (char c : text.substr(1)) {
+      const int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      if (digit < 0 || value > 0xFFFFFFFFull) return std::nullopt;
+      value = value * 16 + static_cast<unsigned>(digit);
+    }
+    number = static_cast<long long>(value);
+  } else {
+    number = ParseInteger(text);
+  }
+  if (!number) return std::nullopt;
+  const auto value = static_cast<std::uint32_t>(*number);
+  if ((value & 0xFF000000u) == 0xFF000000u || (value & 0xFF000000u) == 0x80000000u) return ::GetSysColor(static_cast<int>(value & 0xFF));
+  return static_cast<COLORREF>(value & 0xFFFFFF);
+}
+
+// A windowless component: remembers where it is drawn so that changes repaint that part.
+class WindowlessComponent : public ExtendedComponent {
+ public:
+  using ExtendedComponent::ExtendedComponent;
+
+  void Create(const CreateContext& context) override {
+    ExtendedComponent::Create(context);
+    parent_ = context.parent;
+  }
+
+  bool SetProperty(std::string_view name, std::string_view text) override {
+    const bool done = ExtendedComponent::SetProperty(name, text);
+    if (done) Repaint();
+    return done;
+  }
+
+ protected:
+  void Repaint() {
+    if (parent_ == nullptr) return;
+    const RECT bounds = ScaledBounds(Dpi());
+    ::InvalidateRect(parent_, &bounds, TRUE);
+  }
+
+ private:
+  HWND parent_ = nullptr;
+};
+
+class ImageComponent : public WindowlessComponent {
+ public:
+  explicit ImageComponent(const FormObject& object) : WindowlessComponent(object) {
+    for (const char* flag : {"Stretch", "Center", "Transparent", "Proportional", "AutoSize"}) DefineDefault(flag, "False");
+    if (const std::vector<std::uint8_t>* data = BinaryProperty(object, "Picture.Data")) {
+      if (const auto parts = SplitPictureData(*data)) picture_ = DecodePicture(parts->file);
+    }
+  }
+
+  bool LoadPictureFile(const std::string& path) override {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto picture = DecodePicture(bytes);
+    if (!picture) return false;
+    picture_ = std::move(picture);
+    Repaint();
+    return true;
+  }
+
+  std::optional<std::string> Property(std::string_view name) const override {
+    // The picture's size, for whoever lays out around it; 0 without a picture.
+    if (script::IEquals(name, "Picture.Width")) return std::to_string(picture_ ? picture_->width : 0);
+    if (script::IEquals(name, "Picture.Height")) return std::to_string(picture_ ? picture_->height : 0);
+    return WindowlessComponent::Property(name);
+  }
+
+  void PaintOnParent(HDC dc) override {
+    if (!picture_ || !Shown()) return;
+    const RECT bounds = ScaledBounds(Dpi());
+    const int boxWidth = bounds.right - bounds.left;
+    const int boxHeight = bounds.bottom - bounds.top;
+    int width = picture_->width;
+    int height = picture_->height;
+    const bool proportional = StoredBoolean("Proportional", false);
+    if (StoredBoolean("Stretch", false) || (proportional && (width > boxWidth || height > boxHeight))) {
+      if (proportional) {
+        // Fit inside the box keeping the picture's shape.
+        const double scale = std::min(static_cast<double>(boxWidth) / width, static_cast<double>(boxHeight) / height);
+        width = std::max(1, static_cast<int>(width * scale + 0.5));
+        height = std::max(1, static_cast<int>(height * scale + 0.5));
+      } else {
+        width = boxWidth;
+        height = boxHeight;
+      }
+    }
+    int left = bounds.left;
+    int top = bounds.top;
+    if (StoredBoolean("Center", false)) {
+      left += (boxWidth - width) / 2;
+      top += (boxHeight - height) / 2;
+    }
+    platform::UniqueMemoryDc memory(::CreateCompatibleDC(dc));
+    if (!memory) return;
+    const HGDIOBJ previous = ::SelectObject(memory.get(), picture_->bitmap.get());
+    const int saved = ::SaveDC(dc);
+    ::IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ::SetStretchBltMode(dc, HALFTONE);
+    ::AlphaBlend(dc, left, top, width, height, memory.get(), 0, 0, picture_->width, picture_->height, blend);
+    ::RestoreDC(dc, saved);
+    ::SelectObject(memory.get(), previous);
+  }
+
+ private:
+  std::optional<DecodedPicture> picture_;
+};
+
+class ShapeComponent : public WindowlessComponent {
+ public:
+  explicit ShapeComponent(const FormObject& object) : WindowlessComponent(object) {
+    DefineDefault("Shape", "stRectangle");
+    DefineDefault("Brush.Color", "clWhite");
+    DefineDefault("Brush.Style", "bsSolid");
+    DefineDefault("Pen.Color", "clBlack");
+    DefineDefault("Pen.Style", "psSolid");
+    DefineDefault("Pen.Width", "1");
+  }
+
+  bool SetProperty(std::string_view name, std::string_view text) override {
+    if ((script::IEquals(name, "Brush.Color") || script::IEquals(name, "Pen.Color")) && !ColorFromText(text)) return false;
+    if (script::IEquals(name, "Pen.Width") && !ParseInteger(text)) return false;
+    return WindowlessComponent::SetProperty(name, text);
+  }
+
+  void PaintOnParent(HDC dc) override {
+    if (!Shown()) return;
+    RECT bounds = ScaledBounds(Dpi());
+    const std::string shape = StoredText("Shape");
+    const bool noBrush = StoredText("Brush.Style") == "bsClear";
+    const bool noPen = StoredText("Pen.Style") == "psClear";
+    const int penWidth = std::max<int>(1, static_cast<int>(StoredInteger("Pen.Width", 1)));
+    platform::UniqueGdiObject pen(noPen ? nullptr
+                                        : ::CreatePen(PS_INSIDEFRAME, penWidth, ColorFromText(StoredText("Pen.Color")).value_or(0)));
+    platform::UniqueGdiObject brush(noBrush ? nullptr
+                                            : ::CreateSolidBrush(ColorFromText(StoredText("Brush.Color")).value_or(0xFFFFFF)));
+    const HGDIOBJ oldPen = ::SelectObject(dc, pen ? pen.get() : ::GetStockObject(NULL_PEN));
+    const HGDIOBJ oldBrush = ::SelectObject(dc, brush ? brush.get() : ::GetStockObject(NULL_BRUSH));
+    if (shape == "stSquare" || shape == "stRoundSquare" || shape == "stCircle") {
+      // The largest square centred in the bounds.
+      const int side = std::min(bounds.right - bounds.left, bounds.bottom - bounds.top);
+      bounds.left += (bounds.right - bounds.left - side) / 2;
+      bounds.top += (bounds.bottom - bounds.top - side) / 2;
+      bounds.right = bounds.left + side;
+      bounds.bottom = bounds.top + side;
+    }
+    // Without a pen the filled area would stop one pixel short on the right and bottom.
+    const int grow = noPen ? 1 : 0;
+    if (shape == "stEllipse" || shape == "stCircle") {
+      ::Ellipse(dc, bounds.left, bounds.top, bounds.right + grow, bounds.bottom + grow);
+    } else if (shape == "stRoundRect" || shape == "stRoundSquare") {
+      const int corner = std::min(bounds.right - bounds.left, bounds.bottom - bounds.top) / 4;
+      ::RoundRect(dc, bounds.left, bounds.top, bounds.right + grow, bounds.bottom + grow, corner, corner);
+    } else {
+      ::Rectangle(dc, bounds.left, bounds.top, bounds.right + grow, bounds.bottom + grow);
+    }
+    ::SelectObject(dc, oldBrush);
+    ::SelectObject(dc, oldPen);
+  }
+};
+
+// A bordered box with a short note in place of content this system cannot render (web pages,
+// movies); its properties stay for the rules.
+class BoxedStandInComponent : public ExtendedComponent {
+ public:
+  using ExtendedComponent::ExtendedComponent;
+
+  void Create(const CreateContext& context) override {
+    ExtendedComponent::Create(context);
+    HWND window = CreateChild(context, "STATIC", WS_CHILD | SS_CENTER | SS_CENTERIMAGE | SS_NOTIFY, WS_EX_CLIENTEDGE);
+    if (window == nullptr) return;
+    ::SetWindowTextA(window, script::IEquals(ClassName(), "TFlashFrame") ? "Movie not available"
+                                                                         : "Page not available");
+  }
+
+  // The box's note is not the component's text.
+  std::optional<std::string> Property(std::string_view name) const override {
+    if (script::IEquals(name, prop::kText) || script::IEquals(name, prop::kCaption)) {
+      return ModelComponent::Property(name);
+    }
+    return ExtendedComponent::Property(name);
+  }
+  bool SetProperty(std::string_view name, std::string_view text) override {
+    if (script::IEquals(name, prop::kText) || script::IEquals(name, prop::kCaption)) {
+      return ModelComponent::SetProperty(name, text);
+    }
+    return ExtendedComponent::SetProperty(name, text);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<WinComponent> MakeImage(const FormObject& object) { return std::make_unique<ImageComponent>(object); }
+std::unique_ptr<WinComponent> MakeShape(const FormObject& object) { return std::make_unique<ShapeComponent>(object); }
+std::unique_ptr<WinComponent> MakeWindowlessStandIn(const FormObject& object) {
+  return std::make_unique<WindowlessComponent>(object);
+}
+std::unique_ptr<WinComponent> MakeBoxedStandIn(const FormObject& object) {
+  return std::make_unique<BoxedStandInComponent>(object);
+}
+
+}  // namespace vantrel::dialogs::win
