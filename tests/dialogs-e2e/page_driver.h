@@ -105,6 +105,16 @@ inline HWND ControlStartingWith(HWND page, std::string_view text) {
   return nullptr;
 }
 
+// On screen with nothing left to paint: neither the page nor a visible control of it has an update
+// region.
+inline bool Drawn(HWND page) {
+  if (!::IsWindowVisible(page) || ::GetUpdateRect(page, nullptr, FALSE)) return false;
+  for (HWND child : ChildWindows(page)) {
+    if (::IsWindowVisible(child) && ::GetUpdateRect(child, nullptr, FALSE)) return false;
+  }
+  return true;
+}
+
 // Presses a button without waiting for what the press starts (a press that ends a modal display or
 // opens a box returns only later).
 inline void Press(HWND button) { ::PostMessageA(button, BM_CLICK, 0, 0); }

@@ -109,11 +109,17 @@ int main(int argc, char** argv) {
         if (!IsChecked(accept)) ::SendMessageA(accept, BM_CLICK, 0, 0);
       }
     }
-    // Let the page finish drawing before the picture.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    // The picture once the page is drawn (and the focus and check marks with it); a page the script
+    // hid meanwhile is left out rather than shown with the next one's pixels.
+    WaitUntil([&] { return Drawn(page); }, std::chrono::seconds(5));
+    if (!p.optional) std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string file = folder + "\\" + p.file + ".bmp";
     if (!SaveWindowPicture(page, file)) std::fprintf(stderr, "cannot save %s\n", file.c_str());
-    std::printf("%s\n", file.c_str());
+    if (!::IsWindowVisible(page) || PageWindows(pid, prefix + p.caption).empty()) {
+      ::DeleteFileA(file.c_str());
+    } else {
+      std::printf("%s\n", file.c_str());
+    }
     if (p.forward != nullptr) {
       HWND button = ControlWithText(page, p.forward);
       if (button == nullptr || !WaitUntil([&] { return ::IsWindowEnabled(button) != FALSE; }, std::chrono::seconds(10))) {
