@@ -11,9 +11,7 @@
 
 #include "../launcher/window_driver.h"
 #include "page_driver.h"
-#include "vantrel/dialogs/form_object.h"
 #include "vantrel/e2e/e2e.h"
-#include "vantrel/script/ascii.h"
 
 namespace vantrel::dialogs_e2e {
 namespace {
@@ -35,17 +33,8 @@ std::string ReadText(const path& file) {
   return out.str();
 }
 
-// The binary definition file of a page written in the text form.
-std::string BinaryDefinition(const std::string& text) {
-  dialogs::Definition definition;
-  definition.root = dialogs::ParseFormText(text);
-  definition.header.resourceName = script::AsciiToUpper(definition.root.name);
-  const std::vector<std::uint8_t> bytes = dialogs::WriteDefinition(definition);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-// The wizard's payload as the example ships it, with a custom (role 5) button on the ready page;
-// the pages as the binary definitions the engine loads.
+// The wizard's payload as the example ships it (pages in the text form, which the builder
+// compiles), with a custom (role 5) button on the ready page.
 std::map<std::string, std::string> WizardPayload() {
   const path folder = path(VANTREL_EXAMPLES_DIR) / "wizard" / "payload";
   std::map<std::string, std::string> files;
@@ -65,9 +54,6 @@ std::map<std::string, std::string> WizardPayload() {
                "    Caption = '&Save Settings'\n"
                "    TabOrder = 9\n"
                "  end\n");
-  for (auto& [name, bytes] : files) {
-    if (name.ends_with(".dfm")) bytes = BinaryDefinition(bytes);
-  }
   return files;
 }
 
