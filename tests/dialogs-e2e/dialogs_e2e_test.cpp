@@ -146,6 +146,26 @@ TEST_F(WizardRun, UserChoicesReachTheScript) {
   TypeInto(folder, "D:\\Typed\\Folder");
   EXPECT_EQ(TextOf(folder), "D:\\Typed\\Folder");
   ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(next) != FALSE; }));
+
+  // Back and forth: each page shown again shows the variables' current values.
+  back = ControlWithText(page, "< &Back");
+  ASSERT_NE(back, nullptr);
+  Press(back);
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(page); })) << "Back left the destination page on screen";
+  page = WaitForPage(pid, Caption("License Agreement"));
+  ASSERT_NE(page, nullptr) << "Back did not return to the license page";
+  accept = ControlWithText(page, "I &accept the terms of the license agreement");
+  next = ControlWithText(page, "&Next >");
+  ASSERT_NE(accept, nullptr);
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(IsChecked(accept));
+  EXPECT_TRUE(::IsWindowEnabled(next));
+  Press(next);
+  page = WaitForPage(pid, Caption("Destination Folder"));
+  ASSERT_NE(page, nullptr);
+  EXPECT_NE(ControlWithText(page, "D:\\Typed\\Folder"), nullptr) << "the destination page forgot the typed folder";
+  next = ControlWithText(page, "&Next >");
+  ASSERT_NE(next, nullptr);
   Press(next);
 
   // Ready: the page shows the typed folder; the custom button ends the wizard with its name.
