@@ -50,15 +50,14 @@ BOOL CALLBACK FindPage(HWND window, LPARAM parameter) {
   return TRUE;
 }
 
+BOOL CALLBACK AddChild(HWND child, LPARAM parameter) {
+  reinterpret_cast<std::vector<HWND>*>(parameter)->push_back(child);
+  return TRUE;
+}
+
 std::vector<HWND> Children(HWND parent) {
   std::vector<HWND> out;
-  ::EnumChildWindows(
-      parent,
-      [](HWND child, LPARAM parameter) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(parameter)->push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&out));
+  ::EnumChildWindows(parent, AddChild, reinterpret_cast<LPARAM>(&out));
   return out;
 }
 
