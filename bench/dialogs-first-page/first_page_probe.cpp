@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   ::QueryPerformanceCounter(&start);
-  if (!::CreateProcessA(argv[4], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!::CreateProcessA(argv[4], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
     std::fprintf(stderr, "cannot start %s: error %lu\n", argv[4], ::GetLastError());
     return 1;
   }

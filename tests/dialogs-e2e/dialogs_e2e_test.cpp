@@ -3,11 +3,11 @@
 // with its own name; a silent run takes the defaults without a window; a damaged page definition
 // ends the run before the script with the payload's exit code.
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "../launcher/window_driver.h"
 #include "page_driver.h"
@@ -71,8 +71,8 @@ std::string WizardScript(const path& resultFile) {
   for (const char* page : {"welcome", "license", "folder", "ready"}) source += DisplayDialog(page);
   source += "command: End\n";
   for (const char* variable : {"BUTTON", "TARGETDIR", "ACCEPTLICENSE"}) {
-    source += "command: Write to Text File\n| " + resultFile.string() + "\n| " + variable + "=$" + variable +
-              "$\n| FALSE\n";
+    source +=
+        "command: Write to Text File\n| " + resultFile.string() + "\n| " + variable + "=$" + variable + "$\n| FALSE\n";
   }
   return source;
 }
@@ -208,7 +208,8 @@ std::string TruncatedDefinition() {
 TEST(DamagedDefinition, EndsTheRunWithTheCodeOfADamagedPayload) {
   e2e::ScratchFolder scratch("dialogs-e2e-broken");
   const path result = scratch / "result.txt";
-  const std::string source = std::string("title: Broken\n") + "command: Display Dialog\n| broken\n| BUTTON\n| TRUE\n|\n|\n|\n" +
+  const std::string source = std::string("title: Broken\n") +
+                             "command: Display Dialog\n| broken\n| BUTTON\n| TRUE\n|\n|\n|\n" +
                              "command: Write to Text File\n| " + result.string() + "\n| ran\n| FALSE\n";
   const path project = e2e::WriteProject(scratch / "project", source, {{"payload/broken.dfm", TruncatedDefinition()}});
   const path setup = e2e::BuildSetupFolder(project, scratch / "setup");

@@ -51,8 +51,8 @@ bool SaveWindowPicture(HWND window, const std::string& file) {
   info.bmiHeader.biSizeImage = size;
   bool ok = false;
   if (FILE* out = std::fopen(file.c_str(), "wb")) {
-    ok = std::fwrite(&header, sizeof header, 1, out) == 1 && std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
-         std::fwrite(bits, size, 1, out) == 1;
+    ok = std::fwrite(&header, sizeof header, 1, out) == 1 &&
+         std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 && std::fwrite(bits, size, 1, out) == 1;
     ok = std::fclose(out) == 0 && ok;
   }
   ::SelectObject(memory, old);
@@ -63,10 +63,10 @@ bool SaveWindowPicture(HWND window, const std::string& file) {
 }
 
 struct Page {
-  const char* caption;   // after "TITLE Setup - "
-  const char* file;      // picture name
-  const char* forward;   // the button that leaves the page, nullptr for a page the script hides
-  bool optional;         // shown only while work runs: may be gone before it is seen
+  const char* caption;  // after "TITLE Setup - "
+  const char* file;     // picture name
+  const char* forward;  // the button that leaves the page, nullptr for a page the script hides
+  bool optional;        // shown only while work runs: may be gone before it is seen
 };
 
 }  // namespace
@@ -83,12 +83,9 @@ int main(int argc, char** argv) {
   const DWORD pid = program.ProcessId();
 
   const Page pages[] = {
-      {"Welcome", "01-welcome", "&Next >", false},
-      {"License Agreement", "02-license", "&Next >", false},
-      {"Destination Folder", "03-folder", "&Next >", false},
-      {"Ready to Install", "04-ready", "&Install", false},
-      {"Installing", "05-progress", nullptr, true},
-      {"Completed", "06-finish", "&Finish", false},
+      {"Welcome", "01-welcome", "&Next >", false},           {"License Agreement", "02-license", "&Next >", false},
+      {"Destination Folder", "03-folder", "&Next >", false}, {"Ready to Install", "04-ready", "&Install", false},
+      {"Installing", "05-progress", nullptr, true},          {"Completed", "06-finish", "&Finish", false},
   };
   for (const Page& p : pages) {
     HWND page = WaitForPage(pid, prefix + p.caption, std::chrono::seconds(p.optional ? 5 : 60));
@@ -100,7 +97,8 @@ int main(int argc, char** argv) {
     if (std::string(p.caption) == "License Agreement") {
       // Read to the end and accept, so that the picture shows the page ready to go on.
       for (HWND child : ChildWindows(page)) {
-        if ((::GetWindowLongA(child, GWL_STYLE) & ES_MULTILINE) != 0 && ClassNameOf(child).find("Edit") != std::string::npos) {
+        if ((::GetWindowLongA(child, GWL_STYLE) & ES_MULTILINE) != 0 &&
+            ClassNameOf(child).find("Edit") != std::string::npos) {
           ScrollToEnd(child);
         }
       }
@@ -122,7 +120,8 @@ int main(int argc, char** argv) {
     }
     if (p.forward != nullptr) {
       HWND button = ControlWithText(page, p.forward);
-      if (button == nullptr || !WaitUntil([&] { return ::IsWindowEnabled(button) != FALSE; }, std::chrono::seconds(10))) {
+      if (button == nullptr ||
+          !WaitUntil([&] { return ::IsWindowEnabled(button) != FALSE; }, std::chrono::seconds(10))) {
         std::fprintf(stderr, "no enabled '%s' on page '%s'\n", p.forward, p.caption);
         return 99;
       }
