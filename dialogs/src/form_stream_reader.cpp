@@ -1,5 +1,4 @@
 #include <cstring>
-#include <limits>
 
 #include "vantrel/dialogs/definition_classes.h"
 #include "vantrel/dialogs/form_object.h"
@@ -106,7 +105,7 @@ class StreamReader {
     FormValue value;
     value.kind = kind;
     switch (kind) {
-      case Kind::kNull:
+      case Kind::kNull:  // refused by ReadValue
         Fail("invalid value type 0");
       case Kind::kList:
         Enter(depth + 1);

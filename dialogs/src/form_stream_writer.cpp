@@ -1,4 +1,5 @@
 #include <limits>
+#include <string_view>
 
 #include "vantrel/dialogs/form_object.h"
 #include "wide_text.h"
@@ -15,7 +16,9 @@ class StreamWriter {
  public:
   std::vector<std::uint8_t> Take() { return std::move(out_); }
 
-  void Signature() { out_.insert(out_.end(), {'T', 'P', 'F', '0'}); }
+  void Signature() {
+    for (char c : std::string_view("TPF0")) out_.push_back(static_cast<std::uint8_t>(c));
+  }
 
   void Object(const FormObject& object, int depth) {
     Enter(depth);

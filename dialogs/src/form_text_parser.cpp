@@ -221,7 +221,7 @@ class TextParser {
       while (IsDigit(Peek())) ++pos_;
     }
     const std::string_view number = text_.substr(start, pos_ - start);
-    if (number.empty() || number == "-" || number == "+" || number == "." ) Fail("invalid number");
+    if (number.empty() || number == "-" || number == "+") Fail("invalid number");
     std::optional<Kind> floatKind;
     switch (script::AsciiLower(Peek())) {
       case 's':
@@ -292,7 +292,7 @@ class TextParser {
     return bytes;
   }
 
-  FormValue CastValue(Kind kind, int depth) {
+  FormValue CastValue(Kind kind) {
     ++pos_;  // (
     SkipSpace();
     FormValue value;
@@ -308,7 +308,6 @@ class TextParser {
     } else {
       Fail("expected a string inside " + std::string(CastName(kind)) + "(...)");
     }
-    (void)depth;
     Expect(')', "')' after the cast");
     return value;
   }
@@ -373,7 +372,7 @@ class TextParser {
     if (IsWordStart(c)) {
       const std::string_view word = Word();
       if (Peek() == '(') {
-        if (const auto cast = CastKind(word)) return CastValue(*cast, depth);
+        if (const auto cast = CastKind(word)) return CastValue(*cast);
       }
       if (script::IEquals(word, "True")) {
         value.kind = Kind::kTrue;

@@ -118,7 +118,11 @@ std::string CurrencyDecimal(std::int64_t raw) {
   std::string fraction = std::to_string(magnitude % 10000);
   fraction.insert(0, 4 - fraction.size(), '0');
   while (fraction.size() > 1 && fraction.back() == '0') fraction.pop_back();
-  return (negative ? "-" : "") + std::to_string(magnitude / 10000) + "." + fraction;
+  std::string text = negative ? "-" : "";
+  text += std::to_string(magnitude / 10000);
+  text += '.';
+  text += fraction;
+  return text;
 }
 
 std::optional<std::int64_t> ParseCurrency(std::string_view number) {

@@ -123,12 +123,15 @@ class TrackBarComponent : public ExtendedComponent {
       self->watch_.Forget();
       return result;
     }
-    // Read past this hook: a nested call would see the move first and take it for the program's.
+    // Only input moves the thumb for the user; the program's moves come as control messages, and
+    // a window being destroyed answers with a position of 0.
+    const bool input = (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+                       (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_TIMER;
+    // Read past this hook: a nested call would see the move first.
     const LRESULT position = ::DefSubclassProc(window, TBM_GETPOS, 0, 0);
     if (position == self->known_) return result;
     self->known_ = position;
-    // Control messages are the program's own moves.
-    if (message < WM_USER) {
+    if (input) {
       self->Store(prop::kPosition, std::to_string(position));
       self->Fire(ComponentEvent::kChange);
     }
@@ -157,7 +160,6 @@ class UpDownComponent : public ExtendedComponent {
     if (StoredText("Orientation") == "udHorizontal") style |= UDS_HORZ;
     if (StoredBoolean("Wrap", false)) style |= UDS_WRAP;
     if (CreateChild(context, UPDOWN_CLASSA, style) == nullptr) return;
-    parent_ = context.parent;
     Apply();
     FindBuddy();
   }
@@ -197,10 +199,10 @@ class UpDownComponent : public ExtendedComponent {
   }
 
   void FindBuddy() {
-    if (StoredText("Associate").empty() || parent_ == nullptr) return;
+    if (StoredText("Associate").empty() || ParentWindow() == nullptr) return;
     RECT arrows{};
     ::GetWindowRect(Handle(), &arrows);
-    for (HWND child = ::GetWindow(parent_, GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    for (HWND child = ::GetWindow(ParentWindow(), GW_CHILD); child != nullptr; child = ::GetWindow(child, GW_HWNDNEXT)) {
       char className[16] = {};
       ::GetClassNameA(child, className, sizeof className);
       if (!script::IEquals(className, "Edit")) continue;
@@ -213,8 +215,6 @@ class UpDownComponent : public ExtendedComponent {
       }
     }
   }
-
-  HWND parent_ = nullptr;
 };
 
 }  // namespace

@@ -39,7 +39,7 @@ class LabelComponent : public WinComponent {
       if (StoredIs(*this, "BorderStyle", "sbsSingle")) style |= WS_BORDER;
       if (StoredIs(*this, "BorderStyle", "sbsSunken")) style |= SS_SUNKEN;
     }
-    CreateChild(context, "STATIC", style);
+    if (CreateChild(context, "STATIC", style) != nullptr) AdjustSize();
   }
 
   bool OnCommand(UINT notifyCode) override {
@@ -56,12 +56,41 @@ class LabelComponent : public WinComponent {
       LONG_PTR style = ::GetWindowLongPtrA(Handle(), GWL_STYLE) & ~static_cast<LONG_PTR>(SS_TYPEMASK);
       ::SetWindowLongPtrA(Handle(), GWL_STYLE, style | TextAlignment(*this, *wrap));
       ::InvalidateRect(Handle(), nullptr, TRUE);
+      AdjustSize();
       return true;
     }
-    return WinComponent::SetProperty(name, text);
+    const bool changed = WinComponent::SetProperty(name, text);
+    if (changed && (script::IEquals(name, prop::kCaption) || script::IStartsWith(name, "Font."))) AdjustSize();
+    return changed;
   }
 
  private:
+  // An auto-sized label fits its text, as its toolkit sizes it when loaded and whenever the text
+  // changes: a single-line label takes the text's width, a wrapping one keeps its width and takes
+  // the height of the wrapped text. A right-aligned label keeps its right edge.
+  void AdjustSize() {
+    if (Handle() == nullptr || StoredIs(*this, "AutoSize", "False")) return;
+    if (staticText_ && !StoredIs(*this, "BorderStyle", "sbsNone") && Stored("BorderStyle") != nullptr) return;
+    const std::string text = *Property(prop::kCaption);
+    if (text.empty()) return;
+    RECT bounds{};
+    ::GetWindowRect(Handle(), &bounds);
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(Handle()), reinterpret_cast<POINT*>(&bounds), 2);
+    const bool wordWrap = StoredIs(*this, prop::kWordWrap, "True");
+    RECT measured{0, 0, wordWrap ? bounds.right - bounds.left : 0, 0};
+    UINT format = DT_CALCRECT | DT_EXPANDTABS | (wordWrap ? DT_WORDBREAK : 0u);
+    if (StoredIs(*this, "ShowAccelChar", "False")) format |= DT_NOPREFIX;
+    if (HDC dc = ::GetDC(Handle())) {
+      const HGDIOBJ old = ::SelectObject(dc, Font());
+      ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &measured, format);
+      ::SelectObject(dc, old);
+      ::ReleaseDC(Handle(), dc);
+    }
+    const LONG width = wordWrap ? bounds.right - bounds.left : measured.right;
+    const LONG left = StoredIs(*this, "Alignment", "taRightJustify") ? bounds.right - width : bounds.left;
+    ::SetWindowPos(Handle(), nullptr, left, bounds.top, width, measured.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
   bool staticText_;
 };
 

@@ -1,26 +1,19 @@
 #include "control_support.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "vantrel/dialogs/property_values.h"
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/script/ascii.h"
 
 namespace vantrel::dialogs::win {
 
 std::optional<long long> ParseInteger(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  long long value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
-std::optional<bool> ParseBoolean(std::string_view text) {
-  if (script::IEquals(text, "True")) return true;
-  if (script::IEquals(text, "False")) return false;
+  if (const auto value = dialogs::ParseInteger(text)) return static_cast<long long>(*value);
   return std::nullopt;
 }
+
+std::optional<bool> ParseBoolean(std::string_view text) { return dialogs::ParseBool(text); }
 
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;

@@ -14,7 +14,7 @@
 
 namespace vantrel::dialogs::win {
 
-// Decimal integer (an optional sign, no blanks around), as a property inspector accepts it.
+// Integers and booleans as the shared property values read them.
 std::optional<long long> ParseInteger(std::string_view text);
 // "True"/"False" ignoring case.
 std::optional<bool> ParseBoolean(std::string_view text);

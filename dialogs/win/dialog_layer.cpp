@@ -116,6 +116,7 @@ class WinDialogLayer final : public DialogLayer {
     currentName_ = std::string(name);
     HWND window = dialog->Handle();
     Place(window);
+    dialog->EnableFolderCompletion();
     dialog->modeless = !modal;
     outcome.window = reinterpret_cast<std::intptr_t>(window);
     if (!modal) {
@@ -165,8 +166,8 @@ class WinDialogLayer final : public DialogLayer {
   }
 
   bool PreTranslate(MSG& message) override {
-    HWND window = VisibleWindow();
-    return window != nullptr && ::IsDialogMessageA(window, &message);
+    if (visible_ == nullptr || visible_->Handle() == nullptr) return false;
+    return visible_->HandleTabKey(message) || ::IsDialogMessageA(visible_->Handle(), &message);
   }
 
  private:

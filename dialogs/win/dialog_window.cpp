@@ -1,6 +1,9 @@
 #include "dialog_window.h"
 
+#include <algorithm>
+#include <climits>
 #include <commctrl.h>
+#include <shlwapi.h>
 #include <stdexcept>
 
 #include "control_text.h"
@@ -364,6 +367,87 @@ LRESULT DialogWindow::OnControlColor(HWND control, HDC dc, UINT message, WPARAM 
   ::SetBkColor(dc, color);
   ::SetBkMode(dc, TRANSPARENT);
   return reinterpret_cast<LRESULT>(brush);
+}
+
+void DialogWindow::CollectTabStops(HWND parent, std::vector<HWND>& stops) const {
+  std::vector<std::pair<int, const WinComponent*>> children;
+  for (const auto& component : components_) {
+    if (component->Handle() == nullptr || component->ParentWindow() != parent) continue;
+    const auto order = component->ModelComponent::Property(prop::kTabOrder);
+    children.emplace_back(order ? IntFromText(*order).value_or(INT_MAX) : INT_MAX, component.get());
+  }
+  std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Of a group of radio buttons only the checked one is a stop (the first when none is).
+  HWND firstRadio = nullptr;
+  bool radioChecked = false;
+  std::size_t radioSlot = stops.size();
+  for (const auto& [order, component] : children) {
+    HWND window = component->Handle();
+    if (!::IsWindowVisible(window) || !::IsWindowEnabled(window)) continue;
+    if (component->IsContainer()) {
+      CollectTabStops(window, stops);
+      continue;
+    }
+    if ((::GetWindowLongPtrA(window, GWL_STYLE) & WS_TABSTOP) == 0) continue;
+    if (component->Is("TRzRadioButton")) {
+      if (firstRadio == nullptr) {
+        firstRadio = window;
+        radioSlot = stops.size();
+      }
+      if (::SendMessageA(window, BM_GETCHECK, 0, 0) != BST_CHECKED) continue;
+      radioChecked = true;
+    }
+    stops.push_back(window);
+  }
+  if (firstRadio != nullptr && !radioChecked) {
+    stops.insert(stops.begin() + static_cast<std::ptrdiff_t>(radioSlot), firstRadio);
+  }
+}
+
+bool DialogWindow::HandleTabKey(const MSG& message) {
+  HWND window = Handle();
+  if (window == nullptr || message.message != WM_KEYDOWN || message.wParam != VK_TAB) return false;
+  if (::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0) return false;
+  if (message.hwnd != window && !::IsChild(window, message.hwnd)) return false;
+  if ((::SendMessageA(message.hwnd, WM_GETDLGCODE, message.wParam, reinterpret_cast<LPARAM>(&message)) &
+       DLGC_WANTTAB) != 0) {
+    return false;
+  }
+  std::vector<HWND> stops;
+  CollectTabStops(window, stops);
+  if (stops.empty()) return true;
+  HWND focus = ::GetFocus();
+  auto current = stops.end();
+  for (HWND at = focus; at != nullptr && at != window && current == stops.end(); at = ::GetParent(at)) {
+    current = std::find(stops.begin(), stops.end(), at);
+  }
+  const bool backwards = ::GetKeyState(VK_SHIFT) < 0;
+  std::size_t next = 0;
+  if (current == stops.end()) {
+    next = backwards ? stops.size() - 1 : 0;
+  } else {
+    const auto index = static_cast<std::size_t>(current - stops.begin());
+    next = backwards ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size();
+  }
+  ::SetFocus(stops[next]);
+  // An edit reached by the keyboard shows its whole text selected, as dialogs do.
+  if ((::SendMessageA(stops[next], WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) {
+    ::SendMessageA(stops[next], EM_SETSEL, 0, -1);
+  }
+  return true;
+}
+
+void DialogWindow::EnableFolderCompletion() {
+  if (completionEnabled_) return;
+  completionEnabled_ = true;
+  for (const auto& component : components_) {
+    if (component->Handle() == nullptr || !script::IEquals(component->ClassName(), "TEdit")) continue;
+    const std::string role = component->ModelComponent::Property(prop::kTag).value_or("0");
+    const std::string hint = component->Property(prop::kHint).value_or("");
+    const bool folderEdit = role == "2" || (role == "100" && !hint.empty() && FindComponent(hint) != nullptr);
+    // Without a COM apartment on this thread the edit simply stays without completion.
+    if (folderEdit) (void)::SHAutoComplete(component->Handle(), SHACF_FILESYS_DIRS);
+  }
 }
 
 void DialogWindow::RestoreFromCloseRequest() {

@@ -38,6 +38,13 @@ class DialogWindow final : public DialogForm {
   // nullptr once the window has been destroyed (by anyone).
   HWND Handle() const noexcept { return window_.get(); }
   int Dpi() const noexcept { return dpi_; }
+  // Moves the focus on a Tab or Shift+Tab key the way the definition orders its controls (by
+  // TabOrder among siblings, a container's controls where the container stands); true when the
+  // key was used.
+  bool HandleTabKey(const MSG& message);
+  // Gives the folder edits (role 2, and mirrors of another component) file-system folder
+  // completion; once per window, when it is first shown.
+  void EnableFolderCompletion();
   // Called when the user asks to close the window while closing is not allowed; the default
   // brings this window back to the front.
   std::function<void()> onCloseRefused;
@@ -58,6 +65,7 @@ class DialogWindow final : public DialogForm {
   HBRUSH Brush(COLORREF color);
   LRESULT OnControlColor(HWND control, HDC dc, UINT message, WPARAM wParam, LPARAM lParam);
   void RestoreFromCloseRequest();
+  void CollectTabStops(HWND parent, std::vector<HWND>& stops) const;
 
   platform::UniqueWindow window_;
   platform::UniqueGdiObject font_;
@@ -66,6 +74,7 @@ class DialogWindow final : public DialogForm {
   std::map<COLORREF, platform::UniqueGdiObject> brushes_;
   SIZE fixedSize_{};
   bool sizeFixed_ = false;
+  bool completionEnabled_ = false;
   int dpi_ = 96;
   WinComponent* pressed_ = nullptr;
 };

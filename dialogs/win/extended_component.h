@@ -15,11 +15,6 @@ class ExtendedComponent : public WinComponent {
  public:
   using WinComponent::WinComponent;
 
-  void Create(const CreateContext& context) override {
-    dpi_ = context.dpi;
-    WinComponent::Create(context);
-  }
-
  protected:
   void DefineDefault(std::string_view name, std::string_view text) {
     if (Stored(name) == nullptr) DefineProperty(name, text);
@@ -40,11 +35,7 @@ class ExtendedComponent : public WinComponent {
   }
   // Keeps a converted value in the model; the caller has already checked the text.
   void Store(std::string_view name, std::string_view text) { ModelComponent::SetProperty(name, text); }
-  int Dpi() const noexcept { return dpi_; }
   bool Shown() const { return StoredBoolean("Visible", true); }
-
- private:
-  int dpi_ = 96;
 };
 
 // Makers of the extended classes, one per file that realises them.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "control_text.h"
 #include "extended_component.h"
 #include "picture_data.h"
 #include "vantrel/script/ascii.h"
@@ -12,61 +13,10 @@
 namespace vantrel::dialogs::win {
 namespace {
 
-// A colour property as a designer writes it: a colour name ("clWhite", "clBtnFace") or a number,
-// where numbers with the high byte set name a system colour by its index.
-std::optional<COLORREF> ColorFromText(std::string_view text) {
-  static constexpr std::pair<std::string_view, COLORREF> kNamed[] = {
-      {"clBlack", 0x000000},  {"clMaroon", 0x000080}, {"clGreen", 0x008000},  {"clOlive", 0x008080},
-      {"clNavy", 0x800000},   {"clPurple", 0x800080}, {"clTeal", 0x808000},   {"clGray", 0x808080},
-      {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF},    {"clLime", 0x00FF00},   {"clYellow", 0x00FFFF},
-      {"clBlue", 0xFF0000},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},  {"clWhite", 0xFFFFFF},
-      {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6}, {"clCream", 0xF0FBFF}, {"clMedGray", 0xA4A0A0},
-  };
-  static constexpr std::pair<std::string_view, int> kSystem[] = {
-      {"clScrollBar", COLOR_SCROLLBAR},   {"clBackground", COLOR_BACKGROUND},   {"clActiveCaption", COLOR_ACTIVECAPTION},
-      {"clInactiveCaption", COLOR_INACTIVECAPTION}, {"clMenu", COLOR_MENU}, {"clWindow", COLOR_WINDOW},
-      {"clWindowFrame", COLOR_WINDOWFRAME}, {"clMenuText", COLOR_MENUTEXT}, {"clWindowText", COLOR_WINDOWTEXT},
-      {"clCaptionText", COLOR_CAPTIONTEXT}, {"clActiveBorder", COLOR_ACTIVEBORDER},
-      {"clInactiveBorder", COLOR_INACTIVEBORDER}, {"clAppWorkSpace", COLOR_APPWORKSPACE},
-      {"clHighlight", COLOR_HIGHLIGHT},   {"clHighlightText", COLOR_HIGHLIGHTTEXT}, {"clBtnFace", COLOR_BTNFACE},
-      {"clBtnShadow", COLOR_BTNSHADOW},   {"clGrayText", COLOR_GRAYTEXT},       {"clBtnText", COLOR_BTNTEXT},
-      {"clInactiveCaptionText", COLOR_INACTIVECAPTIONTEXT}, {"clBtnHighlight", COLOR_BTNHIGHLIGHT},
-      {"cl3DDkShadow", COLOR_3DDKSHADOW}, {"cl3DLight", COLOR_3DLIGHT},         {"clInfoText", COLOR_INFOTEXT},
-      {"clInfoBk", COLOR_INFOBK},         {"clHotLight", COLOR_HOTLIGHT},
-  };
-  for (const auto& [name, color] : kNamed) {
-    if (script::IEquals(name, text)) return color;
-  }
-  for (const auto& [name, index] : kSystem) {
-    if (script::IEquals(name, text)) return ::GetSysColor(index);
-  }
-  std::optional<long long> number;
-  if (text.size() > 1 && text.front() == '$') {
-    unsigned long long value = 0;
-    for (char c : text.substr(1)) {
-      const int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-      if (digit < 0 || value > 0xFFFFFFFFull) return std::nullopt;
-      value = value * 16 + static_cast<unsigned>(digit);
-    }
-    number = static_cast<long long>(value);
-  } else {
-    number = ParseInteger(text);
-  }
-  if (!number) return std::nullopt;
-  const auto value = static_cast<std::uint32_t>(*number);
-  if ((value & 0xFF000000u) == 0xFF000000u || (value & 0xFF000000u) == 0x80000000u) return ::GetSysColor(static_cast<int>(value & 0xFF));
-  return static_cast<COLORREF>(value & 0xFFFFFF);
-}
-
 // A windowless component: remembers where it is drawn so that changes repaint that part.
 class WindowlessComponent : public ExtendedComponent {
  public:
   using ExtendedComponent::ExtendedComponent;
-
-  void Create(const CreateContext& context) override {
-    ExtendedComponent::Create(context);
-    parent_ = context.parent;
-  }
 
   bool SetProperty(std::string_view name, std::string_view text) override {
     const bool done = ExtendedComponent::SetProperty(name, text);
@@ -75,14 +25,7 @@ class WindowlessComponent : public ExtendedComponent {
   }
 
  protected:
-  void Repaint() {
-    if (parent_ == nullptr) return;
-    const RECT bounds = ScaledBounds(Dpi());
-    ::InvalidateRect(parent_, &bounds, TRUE);
-  }
-
- private:
-  HWND parent_ = nullptr;
+  void Repaint() { InvalidateOnParent(); }
 };
 
 class ImageComponent : public WindowlessComponent {
@@ -177,10 +120,11 @@ class ShapeComponent : public WindowlessComponent {
     const bool noBrush = StoredText("Brush.Style") == "bsClear";
     const bool noPen = StoredText("Pen.Style") == "psClear";
     const int penWidth = std::max<int>(1, static_cast<int>(StoredInteger("Pen.Width", 1)));
-    platform::UniqueGdiObject pen(noPen ? nullptr
-                                        : ::CreatePen(PS_INSIDEFRAME, penWidth, ColorFromText(StoredText("Pen.Color")).value_or(0)));
-    platform::UniqueGdiObject brush(noBrush ? nullptr
-                                            : ::CreateSolidBrush(ColorFromText(StoredText("Brush.Color")).value_or(0xFFFFFF)));
+    const std::uint32_t penColor = ColorFromText(StoredText("Pen.Color")).value_or(0);
+    const std::uint32_t brushColor = ColorFromText(StoredText("Brush.Color")).value_or(0xFFFFFF);
+    platform::UniqueGdiObject pen(noPen || IsNoColor(penColor) ? nullptr
+                                                                : ::CreatePen(PS_INSIDEFRAME, penWidth, ColorRef(penColor)));
+    platform::UniqueGdiObject brush(noBrush || IsNoColor(brushColor) ? nullptr : ::CreateSolidBrush(ColorRef(brushColor)));
     const HGDIOBJ oldPen = ::SelectObject(dc, pen ? pen.get() : ::GetStockObject(NULL_PEN));
     const HGDIOBJ oldBrush = ::SelectObject(dc, brush ? brush.get() : ::GetStockObject(NULL_BRUSH));
     if (shape == "stSquare" || shape == "stRoundSquare" || shape == "stCircle") {
@@ -192,7 +136,7 @@ class ShapeComponent : public WindowlessComponent {
       bounds.bottom = bounds.top + side;
     }
     // Without a pen the filled area would stop one pixel short on the right and bottom.
-    const int grow = noPen ? 1 : 0;
+    const int grow = pen ? 0 : 1;
     if (shape == "stEllipse" || shape == "stCircle") {
       ::Ellipse(dc, bounds.left, bounds.top, bounds.right + grow, bounds.bottom + grow);
     } else if (shape == "stRoundRect" || shape == "stRoundSquare") {

@@ -177,6 +177,13 @@ void PageControlComponent::Retab() {
     item.lParam = reinterpret_cast<LPARAM>(sheet);
     ::SendMessageA(Handle(), TCM_INSERTITEMA, static_cast<WPARAM>(tab++), reinterpret_cast<LPARAM>(&item));
   }
+  // The tab row's height depends on the tabs; a sheet laid over it would hide them.
+  const RECT area = DisplayArea();
+  for (TabSheetComponent* sheet : sheets_) {
+    if (sheet->Handle() == nullptr) continue;
+    ::SetWindowPos(sheet->Handle(), HWND_TOP, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                   SWP_NOACTIVATE);
+  }
   Activate(active_);
 }
 

@@ -24,6 +24,10 @@ bool IsBoundsProperty(std::string_view name) {
 
 int Scale(int value, int dpi) { return ::MulDiv(value, dpi, 96); }
 
+bool IsColorProperty(std::string_view name) {
+  return script::IEquals(name, prop::kColor) || script::IEquals(name, "Font.Color");
+}
+
 std::optional<int> CharsetFromText(std::string_view text) {
   if (const auto number = IntFromText(text)) return *number;
   static constexpr std::array<std::pair<std::string_view, int>, 4> kNames{{{"ANSI_CHARSET", ANSI_CHARSET},
@@ -64,7 +68,10 @@ WinComponent* WinComponent::FromHandle(HWND window) noexcept {
   return window == nullptr ? nullptr : static_cast<WinComponent*>(::GetPropA(window, kComponentProperty));
 }
 
-void WinComponent::Create(const CreateContext& context) { CreateWindowless(context); }
+void WinComponent::Create(const CreateContext& context) {
+  CreateWindowless(context);
+  ApplyFont();
+}
 
 void WinComponent::CreateWindowless(const CreateContext& context) {
   parent_ = context.parent;
@@ -193,7 +200,8 @@ bool WinComponent::SetProperty(std::string_view name, std::string_view text) {
     // Font details are properties of every control even when the definition kept the defaults.
     bool fontProperty = false;
     for (std::string_view known : kFontProperties) fontProperty = fontProperty || script::IEquals(known, name);
-    if (!fontProperty) return false;
+    // So are the colours, which the parent's colour stands for until one is given.
+    if (!fontProperty && !IsColorProperty(name)) return false;
   }
   return SetWindowProperty(name, text);
 }
@@ -234,6 +242,18 @@ bool WinComponent::SetWindowProperty(std::string_view name, std::string_view tex
     DefineProperty(name, text);
     if (handle_ != nullptr) {
       ::SetWindowTextA(handle_, std::string(text).c_str());
+    } else {
+      InvalidateOnParent();
+    }
+    return true;
+  }
+  if (IsColorProperty(name)) {
+    if (!ColorFromText(text)) return false;
+    DefineProperty(name, text);
+    if (script::IEquals(name, prop::kColor) && Stored("ParentColor") != nullptr) DefineProperty("ParentColor", "False");
+    if (handle_ != nullptr) {
+      // A container's children may be painted in its colour.
+      ::RedrawWindow(handle_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
     } else {
       InvalidateOnParent();
     }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -31,18 +32,24 @@ void CheckRoundTrips(const FormObject& root) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> input(data, size);
+  // Only reading may fail; whatever was read must write and convert without a FormError.
+  std::optional<Definition> definition;
   try {
-    const Definition definition = ReadDefinition(input);
-    CheckRoundTrips(definition.root);
-    const std::vector<std::uint8_t> file = WriteDefinition(definition);
-    Require(ReadDefinition(file).header.resourceName == definition.header.resourceName);
+    definition = ReadDefinition(input);
   } catch (const FormError& e) {
     Require(e.Offset() <= size);
   }
+  if (definition) {
+    CheckRoundTrips(definition->root);
+    const std::vector<std::uint8_t> file = WriteDefinition(*definition);
+    Require(ReadDefinition(file).header.resourceName == definition->header.resourceName);
+  }
+  std::optional<FormObject> root;
   try {
-    CheckRoundTrips(ReadFormStream(input));
+    root = ReadFormStream(input);
   } catch (const FormError& e) {
     Require(e.Offset() <= size);
   }
+  if (root) CheckRoundTrips(*root);
   return 0;
 }

@@ -4,11 +4,13 @@
 #include <shlobj.h>
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include "vantrel/launcher/message_table.h"
 #include "vantrel/platform/com_apartment.h"
 #include "vantrel/platform/file_io.h"
+#include "vantrel/platform/system_library.h"
 #include "vantrel/script/window_title.h"
 
 namespace vantrel::launcher {
@@ -62,10 +64,24 @@ std::string BrowseForFolder(dialogs::DialogForm& dialog) {
   return chosen;
 }
 
+// The libraries setup.exe delay-loads (launcher/CMakeLists.txt). Without them in the process the
+// first call would look a library up by name, beside setup.exe first.
+constexpr const char* kDelayLoadedLibraries[] = {"comctl32.dll", "msimg32.dll", "uxtheme.dll", "windowscodecs.dll"};
+
+std::vector<platform::UniqueModule> LoadDelayLoadedLibraries() {
+  std::vector<platform::UniqueModule> modules;
+  for (const char* name : kDelayLoadedLibraries) {
+    platform::UniqueModule module = platform::LoadSystemLibrary(name);
+    if (!module) throw std::runtime_error(std::string("cannot load ") + name + " from the system folder");
+    modules.push_back(std::move(module));
+  }
+  return modules;
+}
+
 }  // namespace
 
 RunDialogs::RunDialogs(script::TVariableManager& store, const std::string& supportFolder, bool silent)
-    : layer_(dialogs::win::DialogLayer::Create(supportFolder)) {
+    : systemLibraries_(LoadDelayLoadedLibraries()), layer_(dialogs::win::DialogLayer::Create(supportFolder)) {
   environment_.store = &store;
   environment_.templates = &templates_;
   environment_.supportFolder = WithTrailingBackslash(supportFolder);

@@ -58,6 +58,16 @@ TEST(FormSourceKindTest, TellsTextFromBinary) {
   for (const Case& c : cases) EXPECT_EQ(ClassifyDefinitionSource(c.bytes), c.kind) << c.bytes;
 }
 
+// Editors on Windows save CR LF line breaks and often a byte order mark.
+TEST(FormSourceKindTest, WindowsTextCompilesLikeUnixText) {
+  const std::string plain = "object Page: TPoolTemplate\n  Caption = 'a' +\n    'b'\n  object L: TLabel\n  end\nend\n";
+  std::string windows = "\xEF\xBB\xBF";
+  for (char c : plain) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::string compiled = CompileFormSource(plain, "page.dfm", "page.dfm");
+  EXPECT_EQ(CompileFormSource(windows, "page.dfm", "page.dfm"), compiled);
+  EXPECT_EQ(compiled.substr(0, 10), std::string("\xFF\x0A\x00PAGE\x00\x30\x10", 10));  // name, memory flags
+}
+
 // Every value type goes from the author's text to the shipped binary and, through --dump, back to
 // text that builds the very same setup again.
 TEST_F(FormSourcesTest, TextDefinitionsAreCompiledAndDumpBackLosslessly) {

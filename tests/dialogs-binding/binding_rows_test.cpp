@@ -196,10 +196,17 @@ TEST_F(BindingTest, CharsetOverrideReachesTheFontsOfItsClasses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     Set("CHARSET_OVERRIDE", c.value);
-    Dialog({{"TLabel", "Label1", {}}, {"TTabSheet", "Sheet1", {}}, {"TEdit", "Edit1", {}}, {"THTMLViewer", "Html1", {}}});
+    Dialog({{"TLabel", "Label1", {}},
+            {"TTabSheet", "Sheet1", {}},
+            {"TEdit", "Edit1", {}},
+            {"THTMLViewer", "Html1", {}},
+            {"TPageControl", "Pages1", {}},
+            {"TProgressBar", "Bar1", {}}});
     Bind();
-    EXPECT_EQ(Text("Label1", "Font.Charset"), c.labelCharset);
-    EXPECT_EQ(Text("Edit1", "Font.Charset"), c.labelCharset);
+    for (std::string_view name : {"Label1", "Edit1", "Pages1"}) {
+      EXPECT_EQ(Text(name, "Font.Charset"), c.labelCharset) << name;
+    }
+    EXPECT_EQ(Text("Bar1", "Font.Charset"), "1");
     EXPECT_EQ(Text("Html1", "CharSet"), c.labelCharset);
     EXPECT_EQ(dialog_->form().Property("Font.Charset"), c.labelCharset);
     // A tab sheet only follows the glass, its text comes from the page control.

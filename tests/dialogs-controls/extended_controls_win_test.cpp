@@ -157,8 +157,10 @@ struct EventCounter {
 };
 
 TEST(ExtendedControls, UserActionsFireEventsAndProgramChangesDoNot) {
-  TestDialog dialog;
   EventCounter seen;
+  EventCounter comboSeen;
+  EventCounter listSeen;
+  TestDialog dialog;
 
   WinComponent& checks = dialog.Add(Object("TCheckListBox", "k", {{"Items.Strings", Lines({"a", "b"})}}));
   seen.Watch(checks, {ComponentEvent::kClickCheck, ComponentEvent::kClick});
@@ -184,8 +186,9 @@ TEST(ExtendedControls, UserActionsFireEventsAndProgramChangesDoNot) {
   ::SendMessageA(track.Handle(), WM_KEYDOWN, VK_RIGHT, 0);
   EXPECT_EQ(seen[ComponentEvent::kChange], 1);
   EXPECT_EQ(track.Property("Position"), "4");
+  ::DestroyWindow(track.Handle());  // the dying slider's position reads 0: no move of the user's
+  EXPECT_EQ(seen[ComponentEvent::kChange], 1);
 
-  EventCounter comboSeen;
   WinComponent& combo = dialog.Add(
       Object("TComboBox", "c", {{"Top", Int(260)}, {"Height", Int(21)}, {"Items.Strings", Lines({"one", "two"})}}));
   comboSeen.Watch(combo, {ComponentEvent::kClick, ComponentEvent::kChange});
@@ -196,7 +199,6 @@ TEST(ExtendedControls, UserActionsFireEventsAndProgramChangesDoNot) {
   EXPECT_EQ(comboSeen[ComponentEvent::kChange], 1);
   EXPECT_EQ(combo.Property("Text"), "two");
 
-  EventCounter listSeen;
   WinComponent& list = dialog.Add(Object("TListBox", "l", {{"Top", Int(300)}, {"Items.Strings", Lines({"x", "y"})}}));
   listSeen.Watch(list, {ComponentEvent::kClick});
   ::SendMessageA(list.Handle(), WM_KEYDOWN, VK_DOWN, 0);
@@ -324,6 +326,13 @@ TEST(ExtendedControls, PageControlShowsTheActiveSheetOnly) {
   EXPECT_FALSE(::IsWindowVisible(first.Handle()));
   EXPECT_TRUE(::IsWindowVisible(second.Handle()));
   EXPECT_EQ(pages.Property("ActivePage"), "second");
+  // The sheets lie below the tabs, so the tabs stay visible.
+  RECT tab{};
+  RECT sheet{};
+  TabCtrl_GetItemRect(pages.Handle(), 0, &tab);
+  ::GetWindowRect(second.Handle(), &sheet);
+  ::MapWindowPoints(HWND_DESKTOP, pages.Handle(), reinterpret_cast<POINT*>(&sheet), 2);
+  EXPECT_GE(sheet.top, tab.bottom);
 
   // The user picks the first tab.
   TabCtrl_SetCurFocus(pages.Handle(), 0);

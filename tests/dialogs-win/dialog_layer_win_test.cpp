@@ -183,7 +183,7 @@ TEST(DialogLayer, LoadsDefinitionFilesWithTheirRulesFiles) {
   EXPECT_EQ(licence.rules, JoinRuleLines({"IF  (chkAccept.Checked = True)  THEN  btnNext.Enabled := True;",
                                           "IF  (chkAccept.Checked = False)  THEN  btnNext.Enabled := False;"}));
   EXPECT_EQ(licence.Form().Property("Caption"), "Loaded page");
-  EXPECT_EQ(licence.Components().size(), 11u);
+  EXPECT_EQ(licence.Components().size(), 14u);
   EXPECT_EQ(layer->LoadDialog("5", folder + "plain.dfm") != nullptr, true);
   EXPECT_EQ(layer->FindDialog("5")->rules, "") << "no rules file, no rules";
 

@@ -100,7 +100,7 @@ TEST_F(ShownPage, IsANativeDialogFoundByClassCaptionAndControlIds) {
   std::vector<std::string> names;
   for (Component* component : dialog->Components()) names.push_back(component->Name());
   EXPECT_THAT(names, ElementsAre("lblTitle", "edtFolder", "chkAccept", "grpChoice", "radA", "radB", "radC", "bvlLine",
-                                 "imgLogo", "pnlButtons", "btnNext", "btnCancel"));
+                                 "imgLogo", "pnlButtons", "btnNext", "btnCancel", "lblFit", "lblRight", "lblWrap"));
   EXPECT_EQ(Control("bvlLine"), nullptr) << "a bevel is drawn on the page, not a window";
 
   // The old default face of definitions is the system's dialog face, 8 points for this screen;
@@ -214,6 +214,68 @@ TEST_F(ShownPage, UserActionsReachTheEngineAsEvents) {
   EXPECT_EQ(dialog->FindComponent("radC")->Property("Checked"), "True");
 }
 
+TEST_F(ShownPage, AutoSizedLabelsFitTheirText) {
+  const auto bounds = [&](const char* name) {
+    RECT rect{};
+    ::GetWindowRect(Control(name), &rect);
+    ::MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  };
+  const auto textSize = [&](const char* name, const std::string& text, LONG wrapWidth) {
+    HDC dc = ::GetDC(Control(name));
+    const HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageA(Control(name), WM_GETFONT, 0, 0)));
+    RECT measured{0, 0, wrapWidth, 0};
+    ::DrawTextA(dc, text.c_str(), -1, &measured, DT_CALCRECT | DT_EXPANDTABS | (wrapWidth > 0 ? DT_WORDBREAK : 0u));
+    ::SelectObject(dc, old);
+    ::ReleaseDC(Control(name), dc);
+    return SIZE{measured.right, measured.bottom};
+  };
+  const std::string longText = "Welcome to the Vantrel Product Setup Wizard";
+  const RECT rightBefore = bounds("lblRight");
+  const RECT wrapBefore = bounds("lblWrap");
+  for (const char* name : {"lblFit", "lblRight", "lblWrap"}) {
+    ASSERT_TRUE(dialog->FindComponent(name)->SetProperty("Caption", longText)) << name;
+  }
+
+  const SIZE single = textSize("lblFit", longText, 0);
+  EXPECT_EQ(bounds("lblFit").right - bounds("lblFit").left, single.cx);
+  EXPECT_EQ(bounds("lblFit").bottom - bounds("lblFit").top, single.cy);
+  EXPECT_EQ(bounds("lblRight").right, rightBefore.right) << "a right-aligned label grows to the left";
+  EXPECT_EQ(bounds("lblRight").right - bounds("lblRight").left, single.cx);
+  const LONG wrapWidth = wrapBefore.right - wrapBefore.left;
+  EXPECT_EQ(bounds("lblWrap").right - bounds("lblWrap").left, wrapWidth) << "a wrapping label keeps its width";
+  EXPECT_EQ(bounds("lblWrap").bottom - bounds("lblWrap").top, textSize("lblWrap", longText, wrapWidth).cy);
+  EXPECT_GT(bounds("lblWrap").bottom - bounds("lblWrap").top, single.cy);
+  EXPECT_EQ(dialog->FindComponent("lblFit")->Property("Width"), std::to_string(::MulDiv(single.cx, 96, ScreenDpi())));
+  // One that does not size itself keeps the definition's bounds.
+  ASSERT_TRUE(dialog->FindComponent("lblTitle")->SetProperty("Caption", longText));
+  EXPECT_EQ(dialog->FindComponent("lblTitle")->Property("Width"), "200");
+}
+
+TEST_F(ShownPage, TabKeyFollowsTheDefinitionsTabOrder) {
+  const auto tab = [&](bool backwards) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_SHIFT] = backwards ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+    MSG key{::GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_TRUE(layer->PreTranslate(key));
+    keys[VK_SHIFT] = 0;
+    ::SetKeyboardState(keys);
+    return ::GetFocus();
+  };
+  // A group box's controls come where the group box stands, and of its radio buttons only the
+  // checked one; disabled and hidden controls are passed over.
+  ::SetFocus(Control("chkAccept"));
+  const std::vector<HWND> forward{Control("radA"),      Control("edtFolder"), Control("radC"),
+                                  Control("btnCancel"), Control("btnNext"),   Control("chkAccept")};
+  for (HWND expected : forward) EXPECT_EQ(tab(false), expected) << WindowText(expected);
+  EXPECT_EQ(tab(true), Control("btnNext"));
+  dialog->FindComponent("edtFolder")->SetProperty("Enabled", "False");
+  ::SetFocus(Control("radA"));
+  EXPECT_EQ(tab(false), Control("radC"));
+}
+
 TEST_F(ShownPage, PropertiesAssignedInTextFormChangeTheControls) {
   Component& edit = *dialog->FindComponent("edtFolder");
   Component& check = *dialog->FindComponent("chkAccept");
@@ -240,6 +302,27 @@ TEST_F(ShownPage, PropertiesAssignedInTextFormChangeTheControls) {
   EXPECT_EQ(checkClicks, 1) << "an unchanged one does not";
   EXPECT_TRUE(dialog->FindComponent("radB")->SetProperty("Checked", "True"));
   EXPECT_EQ(radio.Property("Checked"), "False");
+
+  // Colours: a control without its own is painted in its parent's (the page's white, also through
+  // the group box); one given by a rule is its own, and the panel's children follow the panel.
+  const auto background = [&](const char* name) {
+    HWND control = Control(name);
+    HDC dc = ::GetDC(control);
+    auto brush = reinterpret_cast<HBRUSH>(::SendMessageA(
+        ::GetParent(control), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+    ::ReleaseDC(control, dc);
+    LOGBRUSH info{};
+    ::GetObjectA(brush, sizeof info, &info);
+    return info.lbColor;
+  };
+  EXPECT_EQ(background("lblFit"), RGB(255, 255, 255));
+  EXPECT_EQ(background("radA"), RGB(255, 255, 255));
+  EXPECT_EQ(background("pnlButtons"), ::GetSysColor(COLOR_BTNFACE));
+  EXPECT_TRUE(dialog->FindComponent("lblFit")->SetProperty("Color", "clRed"));
+  EXPECT_EQ(background("lblFit"), RGB(255, 0, 0));
+  EXPECT_TRUE(dialog->FindComponent("pnlButtons")->SetProperty("Color", "$00FF8000"));
+  EXPECT_EQ(background("pnlButtons"), RGB(0, 0x80, 0xFF));
+  EXPECT_FALSE(dialog->FindComponent("lblFit")->SetProperty("Color", "clNoSuchColour"));
 
   // Texts that do not convert and properties the control does not have are refused.
   EXPECT_FALSE(edit.SetProperty("Enabled", "yes"));

@@ -53,7 +53,8 @@ inline FormObject Object(std::string className, std::string name, int left, int 
 }
 
 // A page of every basic kind: a bold title, an edit, a check box, radio buttons in a group box and
-// on the page, a bevel, a windowless stand-in, and the buttons on a panel.
+// on the page, a bevel, a windowless stand-in, and the buttons on a panel. The tab order differs
+// from the definition order: check box, group box, edit, radio C, panel (Cancel before Next).
 inline FormObject TestPage(const std::string& caption, int clientWidth = 400, int clientHeight = 300) {
   FormObject root;
   root.className = "TPoolTemplate";
@@ -66,18 +67,28 @@ inline FormObject TestPage(const std::string& caption, int clientWidth = 400, in
   designer.name = "cmpFormDesigner";
   root.children = {
       designer,
-      Object("TLabel", "lblTitle", 16, 12, 200, 16, {{"Caption", Text("Welcome")}, {"Font.Style", Styles({"fsBold"})}}),
-      Object("TEdit", "edtFolder", 16, 40, 240, 21, {{"Text", Text("C:\\Program Files\\Product")}}),
-      Object("TRzCheckBox", "chkAccept", 16, 70, 200, 17, {{"Caption", Text("I &accept")}}),
-      Object("TGroupBox", "grpChoice", 16, 96, 200, 80, {{"Caption", Text("Choice")}},
+      Object("TLabel", "lblTitle", 16, 12, 200, 16,
+             {{"Caption", Text("Welcome")}, {"Font.Style", Styles({"fsBold"})}, {"AutoSize", Bool(false)}}),
+      Object("TEdit", "edtFolder", 16, 40, 240, 21,
+             {{"Text", Text("C:\\Program Files\\Product")}, {"TabOrder", Int(2)}}),
+      Object("TRzCheckBox", "chkAccept", 16, 70, 200, 17, {{"Caption", Text("I &accept")}, {"TabOrder", Int(0)}}),
+      Object("TGroupBox", "grpChoice", 16, 96, 200, 80, {{"Caption", Text("Choice")}, {"TabOrder", Int(1)}},
              {Object("TRzRadioButton", "radA", 8, 20, 100, 17, {{"Caption", Text("A")}, {"Checked", Bool(true)}}),
               Object("TRzRadioButton", "radB", 8, 44, 100, 17, {{"Caption", Text("B")}})}),
-      Object("TRzRadioButton", "radC", 240, 96, 100, 17, {{"Caption", Text("C")}, {"Checked", Bool(true)}}),
+      Object("TRzRadioButton", "radC", 240, 96, 100, 17,
+             {{"Caption", Text("C")}, {"Checked", Bool(true)}, {"TabOrder", Int(3)}}),
       Object("TBevel", "bvlLine", 0, 240, 400, 2, {{"Shape", Ident("bsTopLine")}}),
       Object("TTestStandIn", "imgLogo", 300, 10, 80, 60),
-      Object("TPanel", "pnlButtons", 0, 250, 400, 50, {{"BevelOuter", Ident("bvNone")}},
-             {Object("TButton", "btnNext", 230, 12, 75, 25, {{"Caption", Text("&Next >")}, {"Default", Bool(true)}}),
-              Object("TButton", "btnCancel", 315, 12, 75, 25, {{"Caption", Text("Cancel")}, {"Cancel", Bool(true)}})}),
+      Object("TPanel", "pnlButtons", 0, 250, 400, 50, {{"BevelOuter", Ident("bvNone")}, {"TabOrder", Int(4)}},
+             {Object("TButton", "btnNext", 230, 12, 75, 25,
+                     {{"Caption", Text("&Next >")}, {"Default", Bool(true)}, {"TabOrder", Int(1)}}),
+              Object("TButton", "btnCancel", 315, 12, 75, 25,
+                     {{"Caption", Text("Cancel")}, {"Cancel", Bool(true)}, {"TabOrder", Int(0)}})}),
+      // Labels that size themselves to their text.
+      Object("TLabel", "lblFit", 16, 190, 30, 13, {{"Caption", Text("Fit")}}),
+      Object("TLabel", "lblRight", 100, 190, 30, 13,
+             {{"Caption", Text("Right")}, {"Alignment", Ident("taRightJustify")}}),
+      Object("TLabel", "lblWrap", 16, 210, 60, 13, {{"Caption", Text("Wrap")}, {"WordWrap", Bool(true)}}),
   };
   return root;
 }

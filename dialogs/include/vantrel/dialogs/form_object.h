@@ -86,7 +86,7 @@ struct FormCollectionItem {
 
 struct FormObject {
   std::uint8_t flags = 0;                   // prefix flags (inherited 1, child position 2, inline 4)
-  bool hasPrefix = false;                   // a 0xF0 prefix byte was present
+  bool hasPrefix = false;                   // a 0xF0 prefix byte was present (written only with flags)
   std::int64_t childPosition = 0;           // when flags has 2
   std::string className;                    // "TButton"
   std::string name;                         // component name; may be empty (the root after loading)
@@ -113,7 +113,9 @@ struct Definition {
 // Nesting deeper than this is refused rather than followed.
 inline constexpr int kMaxFormNesting = 64;
 
-// The binary form stream ("TPF0" and the root object). Throws FormError.
+// The binary form stream ("TPF0" and the root object; bytes after the root are ignored). Below the
+// root every class must be a definition class ("unknown class TFoo"); property names are not
+// checked here, the toolkit decides which it knows. Throws FormError.
 FormObject ReadFormStream(std::span<const std::uint8_t> stream);
 std::vector<std::uint8_t> WriteFormStream(const FormObject& root);
 
@@ -124,7 +126,10 @@ Definition ReadDefinition(std::span<const std::uint8_t> file);
 std::vector<std::uint8_t> WriteDefinition(const Definition& definition);
 
 // The readable text form ("object Name: TClass" ... "end"). Throws FormError with the line number
-// as the offset. Writing and reading back gives the same tree.
+// as the offset. Writing and reading back gives the same tree. Below the root, classes must be
+// definition classes, as in the stream. Where the designers' plain text would read back as another
+// value type, the writer adds a cast such as Int32(5) or WString('abc'); floats that no decimal
+// gives back exactly are written as their bytes, Extended({...}) (see src/form_text_syntax.h).
 FormObject ParseFormText(std::string_view text);
 std::string FormatFormText(const FormObject& root);
 

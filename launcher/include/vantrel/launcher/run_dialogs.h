@@ -9,11 +9,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "vantrel/dialogs/binding.h"
 #include "vantrel/dialogs/dialog_commands.h"
 #include "vantrel/dialogs/template_store.h"
 #include "vantrel/dialogs/win/dialog_layer.h"
+#include "vantrel/platform/unique_resource.h"
 #include "vantrel/script/run_environment.h"
 #include "vantrel/script/variable_manager.h"
 
@@ -37,6 +39,10 @@ class RunDialogs {
   void AddHooks(script::RunHooks& hooks);
 
  private:
+  // The toolkit's calls into comctl32 and its kin are bound on first use by name (see
+  // launcher/CMakeLists.txt): these are the copies from the system folder they find, held for as
+  // long as any dialog lives.
+  std::vector<platform::UniqueModule> systemLibraries_;
   std::unique_ptr<dialogs::win::DialogLayer> layer_;
   dialogs::TemplateStore templates_;
   dialogs::DialogEnvironment environment_;
