@@ -61,6 +61,17 @@ platform::UniqueGdiObject MakeDialogFont(const FormObject& root, int dpi) {
   return made;
 }
 
+// Tools that drive a page (screen readers, test drivers) may run at a lower integrity level than an
+// elevated setup; their WM_COMMAND gets through. The filter exists from Windows 7 on.
+void AllowCommandsFromLowerIntegrity(HWND window) {
+  using FilterFunction = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
+  const HMODULE user32 = ::GetModuleHandleA("user32.dll");
+  const auto filter = user32 == nullptr ? nullptr
+                                        : reinterpret_cast<FilterFunction>(reinterpret_cast<void*>(
+                                              ::GetProcAddress(user32, "ChangeWindowMessageFilterEx")));
+  if (filter != nullptr) filter(window, WM_COMMAND, 1 /* MSGFLT_ALLOW */, nullptr);
+}
+
 void RegisterDialogClass() {
   WNDCLASSEXA existing{};
   existing.cbSize = sizeof existing;
@@ -156,6 +167,7 @@ std::unique_ptr<DialogWindow> DialogWindow::Build(const FormObject& root, std::s
   form->Attach(CreateContext{nullptr, 0, dpi, static_cast<HFONT>(dialog->font_.get()), window}, window);
   dialog->form_ = std::move(form);
 
+  AllowCommandsFromLowerIntegrity(window);
   if (HMENU menu = ::GetSystemMenu(window, FALSE)) {
     ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
@@ -171,7 +183,7 @@ std::unique_ptr<DialogWindow> DialogWindow::Build(const FormObject& root, std::s
 }
 
 DialogWindow::~DialogWindow() {
-  // The windows go first: controls must not outlive... nor use fonts and components that are gone.
+  // The windows go first, while the components and fonts they use still exist.
   if (HWND window = window_.get()) ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
   window_.reset();
   components_.clear();
@@ -550,6 +562,18 @@ LRESULT DialogWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM
         }
       }
       break;
+    case WM_ACTIVATE:
+      // As a dialog does: the control that had the focus gets it back when the page is activated.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = ::GetFocus();
+        if (focus != nullptr && ::IsChild(window, focus)) lastFocus_ = focus;
+      } else if (HIWORD(wParam) == 0) {
+        HWND focus = lastFocus_ != nullptr && ::IsWindow(lastFocus_) && ::IsChild(window, lastFocus_)
+                         ? lastFocus_
+                         : ::GetNextDlgTabItem(window, nullptr, FALSE);
+        if (focus != nullptr) ::SetFocus(focus);
+      }
+      return 0;
     case WM_CLOSE:
       if (closingAllowed) {
         ::ShowWindow(window, SW_HIDE);

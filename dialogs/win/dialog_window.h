@@ -77,6 +77,7 @@ class DialogWindow final : public DialogForm {
   bool completionEnabled_ = false;
   int dpi_ = 96;
   WinComponent* pressed_ = nullptr;
+  HWND lastFocus_ = nullptr;
 };
 
 }  // namespace vantrel::dialogs::win

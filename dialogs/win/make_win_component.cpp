@@ -1,5 +1,6 @@
-#include "vantrel/dialogs/definition_classes.h"
 #include "vantrel/dialogs/win/win_component.h"
+
+#include "vantrel/dialogs/definition_classes.h"
 #include "vantrel/script/ascii.h"
 
 namespace vantrel::dialogs::win {

@@ -38,7 +38,8 @@ class ShownPage : public ::testing::Test {
     return component == nullptr ? nullptr : reinterpret_cast<HWND>(component->NativeHandle());
   }
 
-  const std::string caption = "Vantrel Test Page";
+  // Tests run side by side in several processes: each finds its own page.
+  const std::string caption = "Vantrel Test Page " + std::to_string(::GetCurrentProcessId());
   std::unique_ptr<DialogLayer> layer;
   HWND window = nullptr;
   DialogForm* dialog = nullptr;
