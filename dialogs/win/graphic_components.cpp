@@ -16,7 +16,10 @@ namespace {
 // A windowless component: remembers where it is drawn so that changes repaint that part.
 class WindowlessComponent : public ExtendedComponent {
  public:
-  using ExtendedComponent::ExtendedComponent;
+  explicit WindowlessComponent(const FormObject& object) : ExtendedComponent(object) {
+    // An animation's playing state, kept for the rules: nothing plays here.
+    if (script::IEquals(ClassName(), "TAnimate")) DefineDefault("Active", "False");
+  }
 
   bool SetProperty(std::string_view name, std::string_view text) override {
     const bool done = ExtendedComponent::SetProperty(name, text);
@@ -154,7 +157,9 @@ class ShapeComponent : public WindowlessComponent {
 // movies); its properties stay for the rules.
 class BoxedStandInComponent : public ExtendedComponent {
  public:
-  using ExtendedComponent::ExtendedComponent;
+  explicit BoxedStandInComponent(const FormObject& object) : ExtendedComponent(object) {
+    if (script::IEquals(ClassName(), "THTMLViewer")) DefineDefault("CharSet", "1");
+  }
 
   void Create(const CreateContext& context) override {
     ExtendedComponent::Create(context);

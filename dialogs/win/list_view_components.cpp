@@ -174,6 +174,7 @@ class ShellListComponent : public ListViewComponent {
   explicit ShellListComponent(const FormObject& object) : ListViewComponent(object) {
     DefineDefault("Path", CurrentFolder());
     DefineDefault("SelectedPath", "");
+    DefineDefault("HideSelection", "True");
   }
 
   void Create(const CreateContext& context) override {
@@ -193,6 +194,16 @@ class ShellListComponent : public ListViewComponent {
     if (script::IEquals(name, "Path")) {
       Store(name, WithoutBackslash(std::string(text)));
       Fill();
+      return true;
+    }
+    if (script::IEquals(name, "HideSelection")) {
+      const auto value = ParseBoolean(text);
+      if (!value) return false;
+      Store(name, BooleanText(*value));
+      if (Handle() != nullptr) {
+        const LONG_PTR style = ::GetWindowLongPtrA(Handle(), GWL_STYLE);
+        ::SetWindowLongPtrA(Handle(), GWL_STYLE, *value ? style & ~LVS_SHOWSELALWAYS : style | LVS_SHOWSELALWAYS);
+      }
       return true;
     }
     return ListViewComponent::SetProperty(name, text);

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "extended_component.h"
+#include "vantrel/platform/unique_resource.h"
 #include "vantrel/script/ascii.h"
 
 namespace vantrel::dialogs::win {
@@ -38,8 +39,12 @@ class MemoComponent : public ExtendedComponent {
 
   void Create(const CreateContext& context) override {
     ExtendedComponent::Create(context);
-    DWORD style = WS_CHILD | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | ScrollBarStyle();
-    if (!StoredBoolean(prop::kWordWrap, true)) style |= ES_AUTOHSCROLL;
+    const bool wrap = StoredBoolean(prop::kWordWrap, true);
+    // An edit control keeps scroll ranges only for the bars it was made with; a memo's bars come
+    // and go with its text (ApplyScrollBars), so it is made with every bar it may need.
+    DWORD style = WS_CHILD | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+    style |= rich_ ? ScrollBarStyle() : WS_VSCROLL | (wrap ? 0 : WS_HSCROLL);
+    if (!wrap) style |= ES_AUTOHSCROLL;
     if (StoredBoolean(prop::kReadOnly, false)) style |= ES_READONLY;
     const DWORD exStyle = script::IEquals(StoredText("BorderStyle"), "bsNone") ? 0 : WS_EX_CLIENTEDGE;
     HWND window = CreateChild(context, rich_ ? RichEditClass() : "EDIT", style, exStyle);
@@ -47,6 +52,7 @@ class MemoComponent : public ExtendedComponent {
     if (rich_) ::SendMessageA(window, EM_SETEVENTMASK, 0, ENM_CHANGE);
     ApplyMaxLength();
     ::SetWindowTextA(window, StoredText(prop::kText).c_str());
+    if (!rich_) ApplyScrollBars();
     if (HasHandler(ComponentEvent::kScrolledToEnd)) InstallHook();
   }
 
@@ -65,6 +71,8 @@ class MemoComponent : public ExtendedComponent {
       Store(prop::kText, text);
       Store("Lines", text);
       if (Handle() != nullptr) ::SetWindowTextA(Handle(), std::string(text).c_str());
+      // A rich edit shows and hides its bars itself.
+      if (!rich_) ApplyScrollBars();
       return true;
     }
     if (script::IEquals(name, prop::kReadOnly)) {
@@ -164,15 +172,52 @@ class MemoComponent : public ExtendedComponent {
     return style;
   }
 
+  // A memo shows the scroll bars its text needs, whatever the definition chose: a bar for lines
+  // that do not fit the height, and without word wrap one for a line wider than the box (widths
+  // estimated with the font's average letter or digit).
+  DWORD AutomaticScrollBarStyle() const {
+    static constexpr char kSample[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    HWND window = Handle();
+    HDC dc = ::GetDC(window);
+    if (dc == nullptr) return ScrollBarStyle();
+    const platform::ScopeExit release([&] { ::ReleaseDC(window, dc); });
+    const auto font = reinterpret_cast<HGDIOBJ>(::SendMessageA(window, WM_GETFONT, 0, 0));
+    const HGDIOBJ previous = ::SelectObject(dc, font != nullptr ? font : ::GetStockObject(SYSTEM_FONT));
+    SIZE sample{};
+    ::GetTextExtentPoint32A(dc, kSample, 62, &sample);
+    TEXTMETRICA metrics{};
+    ::GetTextMetricsA(dc, &metrics);
+    ::SelectObject(dc, previous);
+    const int average = (sample.cx + 31) / 62;
+    RECT client{};
+    ::GetClientRect(window, &client);
+    const LONG_PTR style = ::GetWindowLongPtrA(window, GWL_STYLE);
+    // The box as it would be without bars.
+    const int width = client.right + ((style & WS_VSCROLL) != 0 ? ::GetSystemMetrics(SM_CXVSCROLL) : 0);
+    const int height = client.bottom + ((style & WS_HSCROLL) != 0 ? ::GetSystemMetrics(SM_CYHSCROLL) : 0);
+    DWORD wanted = 0;
+    if (!StoredBoolean(prop::kWordWrap, true)) {
+      std::size_t longest = 0;
+      for (const std::string& line : SplitLines(LiveText())) longest = std::max(longest, line.size());
+      if (static_cast<long long>(longest) * average + 1 >= width) wanted |= WS_HSCROLL;
+    }
+    const auto lines = static_cast<long long>(::SendMessageA(window, EM_GETLINECOUNT, 0, 0));
+    if (lines * metrics.tmHeight + 1 >= height) wanted |= WS_VSCROLL;
+    return wanted;
+  }
+
   void ApplyScrollBars() {
     if (Handle() == nullptr) return;
-    const DWORD wanted = ScrollBarStyle();
+    const DWORD wanted = rich_ ? ScrollBarStyle() : AutomaticScrollBarStyle();
     const LONG_PTR style = ::GetWindowLongPtrA(Handle(), GWL_STYLE);
+    if ((style & (WS_VSCROLL | WS_HSCROLL)) == static_cast<LONG_PTR>(wanted)) return;
     ::SetWindowLongPtrA(Handle(), GWL_STYLE, (style & ~static_cast<LONG_PTR>(WS_VSCROLL | WS_HSCROLL)) | wanted);
     ::ShowScrollBar(Handle(), SB_VERT, (wanted & WS_VSCROLL) != 0);
     ::ShowScrollBar(Handle(), SB_HORZ, (wanted & WS_HSCROLL) != 0);
     ::SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    // The edit control works out its scroll range again only when it is given its text.
+    if (!rich_) ::SetWindowTextA(Handle(), WindowText(Handle()).c_str());
   }
 
   void ApplyMaxLength() {

@@ -125,11 +125,13 @@ class TreeViewComponent : public ExtendedComponent {
     DefineDefault("Selected", "");
     DefineDefault("SelectedPath", "");
     DefineDefault(prop::kReadOnly, "True");
+    DefineDefault("HideSelection", "True");
   }
 
   void Create(const CreateContext& context) override {
     ExtendedComponent::Create(context);
-    DWORD style = WS_CHILD | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+    DWORD style = WS_CHILD | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT;
+    if (!StoredBoolean("HideSelection", true)) style |= TVS_SHOWSELALWAYS;
     if (!StoredBoolean(prop::kReadOnly, true)) style |= TVS_EDITLABELS;
     HWND window = CreateChild(context, WC_TREEVIEWA, style, WS_EX_CLIENTEDGE);
     if (window == nullptr) return;
@@ -160,6 +162,17 @@ class TreeViewComponent : public ExtendedComponent {
     if (script::IEquals(name, "Selected")) {
       Store(name, text);
       if (Handle() != nullptr) Select(Find(TreeView_GetRoot(Handle()), text));
+      return true;
+    }
+    if (script::IEquals(name, "HideSelection")) {
+      const auto value = ParseBoolean(text);
+      if (!value) return false;
+      Store(name, BooleanText(*value));
+      if (Handle() != nullptr) {
+        const LONG_PTR style = ::GetWindowLongPtrA(Handle(), GWL_STYLE);
+        ::SetWindowLongPtrA(Handle(), GWL_STYLE, *value ? style & ~TVS_SHOWSELALWAYS : style | TVS_SHOWSELALWAYS);
+        ::InvalidateRect(Handle(), nullptr, TRUE);
+      }
       return true;
     }
     if (script::IEquals(name, prop::kReadOnly)) {

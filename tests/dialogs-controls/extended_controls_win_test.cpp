@@ -148,6 +148,32 @@ TEST(ExtendedControls, DefinitionValuesReachTheControl) {
   EXPECT_FALSE(track.SetProperty("Position", "seven"));
 }
 
+TEST(ExtendedControls, PropertiesTheEngineAssignsExistOnEveryClassThatHasThem) {
+  struct Assignment {
+    const char* className;
+    const char* property;
+    const char* text;
+  };
+  const Assignment assignments[] = {
+      {"TTreeView", "HideSelection", "False"},   {"TPTShellTree", "HideSelection", "False"},
+      {"TPTShellList", "HideSelection", "False"}, {"TAnimate", "Active", "True"},
+      {"THTMLViewer", "CharSet", "204"},         {"TMemo", "ScrollBars", "ssBoth"},
+      {"TRichEdit", "ScrollBars", "ssBoth"},     {"TMemo", "MaxLength", "1048576"},
+      {"TGauge", "Progress", "5"},               {"TFileListBox", "Directory", "C:\\"},
+      {"TDirectoryListBox", "Directory", "C:\\"}, {"TDriveComboBox", "Drive", "c"},
+      {"TPTShellCombo", "Path", "C:\\"},        {"TTreeView", "ReadOnly", "True"},
+      {"TCheckListBox", "CheckedItems", ""},     {"TListBox", "SelectedItems", ""},
+      {"TImage", "Stretch", "True"},             {"TPageControl", "ActivePage", "none"},
+  };
+  TestDialog dialog;
+  for (const Assignment& assignment : assignments) {
+    SCOPED_TRACE(std::string(assignment.className) + "." + assignment.property);
+    WinComponent& component = dialog.Add(Object(assignment.className, "c"));
+    EXPECT_TRUE(component.SetProperty(assignment.property, assignment.text));
+    EXPECT_EQ(component.Property(assignment.property), assignment.text);
+  }
+}
+
 struct EventCounter {
   std::map<ComponentEvent, int> counts;
   void Watch(Component& component, std::initializer_list<ComponentEvent> events) {
@@ -252,10 +278,26 @@ TEST(ExtendedControls, ATextThatFitsHasNoScrollBarToWatch) {
     ASSERT_TRUE(memo.SetProperty("Text", "short\r\ntext"));
     TestDialog::Pump();
     EXPECT_FALSE(memo.HasVerticalScrollBar());
-    WinComponent& none = dialog.Add(Object(className, "plain", {{"Top", Int(200)}}));
-    ASSERT_TRUE(none.SetProperty("Text", ManyLines(60)));
-    EXPECT_FALSE(none.HasVerticalScrollBar());  // ssNone: nothing the user could scroll with
   }
+}
+
+TEST(ExtendedControls, MemosShowTheScrollBarsTheirTextNeeds) {
+  TestDialog dialog;
+  // The definition's ScrollBars does not decide: a bar appears when the lines do not fit.
+  WinComponent& memo = dialog.Add(Object("TMemo", "m", {{"ScrollBars", Ident("ssNone")}, {"WordWrap", Bool(false)}}));
+  const auto bars = [&] { return ::GetWindowLongPtrA(memo.Handle(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL); };
+  EXPECT_EQ(bars(), 0);
+  ASSERT_TRUE(memo.SetProperty("Text", ManyLines(60)));
+  EXPECT_EQ(bars(), WS_VSCROLL);
+  EXPECT_TRUE(memo.HasVerticalScrollBar());
+  ASSERT_TRUE(memo.SetProperty("Text", "short\r\n" + std::string(200, 'w')));
+  EXPECT_EQ(bars(), WS_HSCROLL);
+  ASSERT_TRUE(memo.SetProperty("Text", "short"));
+  EXPECT_EQ(bars(), 0);
+  // With word wrap a long line wraps instead.
+  WinComponent& wrapped = dialog.Add(Object("TMemo", "w", {{"Top", Int(200)}, {"ScrollBars", Ident("ssBoth")}}));
+  ASSERT_TRUE(wrapped.SetProperty("Text", std::string(20, 'w')));
+  EXPECT_EQ(::GetWindowLongPtrA(wrapped.Handle(), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
 }
 
 TEST(ExtendedControls, RichEditLoadsRichTextAndPlainFiles) {
@@ -371,6 +413,18 @@ TEST(ExtendedControls, FileSystemListsShowTheFolder) {
   EXPECT_NE(items.find("vantrel-controls-folder\r\n"), std::string::npos) << items;
   EXPECT_NE(items.find("Sub"), std::string::npos) << items;
   EXPECT_FALSE(folders.SetProperty("Directory", folder + "\\missing"));
+  // Opening a sub-folder (double click) makes it the directory; selecting alone does not.
+  int directoryChanges = 0;
+  folders.SetHandler(ComponentEvent::kChange, [&] { ++directoryChanges; });
+  const int sub = static_cast<int>(::SendMessageA(folders.Handle(), LB_GETCOUNT, 0, 0)) - 1;
+  ::SendMessageA(folders.Handle(), LB_SETCURSEL, static_cast<WPARAM>(sub), 0);
+  RECT item{};
+  ::SendMessageA(folders.Handle(), LB_GETITEMRECT, static_cast<WPARAM>(sub), reinterpret_cast<LPARAM>(&item));
+  ::SendMessageA(folders.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(item.left + 5, item.top + 2));
+  ::SendMessageA(folders.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(item.left + 5, item.top + 2));
+  TestDialog::Pump();
+  EXPECT_EQ(directoryChanges, 1);
+  EXPECT_EQ(folders.Property("Directory"), folder + "\\Sub");
 
   WinComponent& drives = dialog.Add(Object("TDriveComboBox", "v", {{"Top", Int(280)}, {"Height", Int(21)}}));
   ASSERT_TRUE(drives.SetProperty("Drive", "C"));
@@ -386,6 +440,21 @@ TEST(ExtendedControls, FileSystemListsShowTheFolder) {
   ASSERT_TRUE(shellList.SetProperty("Path", folder));
   EXPECT_EQ(ListView_GetItemCount(shellList.Handle()), 4);  // Sub\, a.txt, b.txt, c.log
   EXPECT_EQ(shellList.Property("SelectedPath"), "");
+  // Choosing an entry reports it; opening a folder (Enter) shows it.
+  int listChanges = 0;
+  int folderChanges = 0;
+  shellList.SetHandler(ComponentEvent::kChange, [&] { ++listChanges; });
+  shellList.SetHandler(ComponentEvent::kFolderChanged, [&] { ++folderChanges; });
+  ::SetFocus(shellList.Handle());
+  ::SendMessageA(shellList.Handle(), WM_KEYDOWN, VK_END, 0);
+  EXPECT_EQ(listChanges, 1);
+  EXPECT_EQ(shellList.Property("SelectedPath"), folder + "\\c.log");
+  ::SendMessageA(shellList.Handle(), WM_KEYDOWN, VK_HOME, 0);
+  ::SendMessageA(shellList.Handle(), WM_KEYDOWN, VK_RETURN, 0);
+  TestDialog::Pump();
+  EXPECT_EQ(folderChanges, 1);
+  EXPECT_EQ(shellList.Property("Path"), folder + "\\Sub");
+  EXPECT_EQ(ListView_GetItemCount(shellList.Handle()), 0);
 
   WinComponent& filter = dialog.Add(Object("TFilterComboBox", "fc", {{"Left", Int(300)}, {"Top", Int(200)}, {"Height", Int(21)},
                                                                      {"Filter", Str("Text files (*.txt)|*.txt|Logs|*.log;*.old")}}));
