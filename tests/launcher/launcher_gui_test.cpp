@@ -82,6 +82,31 @@ TEST_P(InteractiveStop, ShowsOneMessageBoxThenEndsWithItsCode) {
 INSTANTIATE_TEST_SUITE_P(Cases, InteractiveStop, ::testing::ValuesIn(kStops),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An interactive modal page waits for the user; its Next button (role 1) ends the display, and the
+// script reads NEXT from the result variable (it then ends with exit code 6).
+TEST(ModalPage, WaitsForNextAndTheScriptReadsTheResult) {
+  e2e::ScratchFolder scratch("modal");
+  const fs::path setup = e2e::BuildSetupFolder(
+      e2e::WriteProject(scratch / "project",
+                        "title: Modal Page\n"
+                        "command: Display Dialog\n| page\n| RES\n| TRUE\n"
+                        "command: If\n| RES\n| 0\n| NEXT\n"
+                        "command: Terminate with Exit Code\n| 6\n"
+                        "command: End\n",
+                        {{"payload/page.dfm", testing::PageDefinition("First Page", true)}}),
+      scratch / "setup");
+
+  RunningProgram program(setup.string(), {});
+  HWND page = testing::WaitForProcessWindow(program.ProcessId(), "VantrelDialog");
+  ASSERT_NE(page, nullptr) << "no page appeared";
+  // Bound before it was shown: the caption carries the title suffix.
+  EXPECT_EQ(testing::WindowText(page), "First Page - Vantrel Wizard");
+  EXPECT_EQ(program.Wait(std::chrono::milliseconds(500)), std::nullopt) << "the modal page did not wait";
+
+  testing::PressFirstButton(page);
+  EXPECT_EQ(program.Wait(), std::optional<DWORD>(6));
+}
+
 // The splash and the initialisation window on the screen, while the missing-archive box holds the
 // run: their rectangles follow the placement rules, and the screenshot shows the splash picture and
 // the logo where the windows are.

@@ -75,9 +75,9 @@ inline void WriteArchive(const std::string& path, const std::map<std::string, st
 }
 
 // Every file under folder, as relative paths with "\" separators, sorted.
-// A dialog definition file of one empty page with that caption: the resource header (0xFF, type
-// 10, name, memory flags, data size), then the form stream of the page.
-inline std::string PageDefinition(const std::string& caption) {
+// A dialog definition file of one page with that caption, empty or with a Next button (role 1):
+// the resource header (0xFF, type 10, name, memory flags, data size), then the form stream.
+inline std::string PageDefinition(const std::string& caption, bool nextButton = false) {
   auto shortText = [](const std::string& text) { return std::string(1, static_cast<char>(text.size())) + text; };
   auto int16Value = [](int value) {
     return std::string{'\3', static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
@@ -86,7 +86,16 @@ inline std::string PageDefinition(const std::string& caption) {
   stream += shortText("Caption") + '\6' + shortText(caption);
   stream += shortText("ClientWidth") + int16Value(400);
   stream += shortText("ClientHeight") + int16Value(240);
-  stream += std::string(2, '\0');  // end of the properties, end of the (no) children
+  stream += '\0';  // end of the page's properties
+  if (nextButton) {
+    stream += shortText("TButton") + shortText("NextButton");
+    stream += shortText("Caption") + '\6' + shortText("Next");
+    stream += shortText("Tag") + std::string{'\2', '\1'};
+    stream += shortText("Left") + int16Value(300) + shortText("Top") + int16Value(200);
+    stream += shortText("Width") + int16Value(75) + shortText("Height") + int16Value(25);
+    stream += std::string(2, '\0');  // end of the button's properties, end of its children
+  }
+  stream += '\0';  // end of the page's children
   std::string file = std::string("\xFF\x0A\x00", 3) + "PAGE" + std::string(1, '\0') + std::string("\x30\x10", 2);
   for (int shift = 0; shift < 32; shift += 8) file += static_cast<char>((stream.size() >> shift) & 0xFF);
   return file + stream;
