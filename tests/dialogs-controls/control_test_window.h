@@ -87,9 +87,11 @@ class TestDialog {
       return ::RegisterClassExA(&windowClass) != 0;
     }();
     (void)registered;
-    window_.reset(::CreateWindowExA(0, "VantrelControlsTestDialog", "controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                    700, 560, nullptr, nullptr, ::GetModuleHandleA(nullptr), this));
+    // Never the foreground window: keys other tests type on the same display must not reach it.
+    window_.reset(::CreateWindowExA(WS_EX_NOACTIVATE, "VantrelControlsTestDialog", "controls", WS_OVERLAPPEDWINDOW, 0,
+                                    0, 700, 560, nullptr, nullptr, ::GetModuleHandleA(nullptr), this));
     ::SetWindowLongPtrA(window_.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ::ShowWindow(window_.get(), SW_SHOWNOACTIVATE);
   }
 
   HWND Window() const { return window_.get(); }
@@ -107,6 +109,26 @@ class TestDialog {
     byId_[id] = component.get();
     components_.push_back(std::move(component));
     return made;
+  }
+
+  // Paints the windowless components into a memory picture of the client area, the way the
+  // dialog paints them over its background (the button face), and reads one pixel of it.
+  COLORREF PaintedPixel(int x, int y) const {
+    RECT client{};
+    ::GetClientRect(window_.get(), &client);
+    platform::UniqueScreenDc screen(::GetDC(nullptr));
+    platform::UniqueMemoryDc memory(::CreateCompatibleDC(screen.get()));
+    platform::UniqueGdiObject bitmap(::CreateCompatibleBitmap(screen.get(), client.right, client.bottom));
+    const HGDIOBJ previous = ::SelectObject(memory.get(), bitmap.get());
+    ::FillRect(memory.get(), &client, ::GetSysColorBrush(COLOR_BTNFACE));
+    for (const auto& component : components_) {
+      const int saved = ::SaveDC(memory.get());
+      component->PaintOnParent(memory.get());
+      ::RestoreDC(memory.get(), saved);
+    }
+    const COLORREF color = ::GetPixel(memory.get(), x, y);
+    ::SelectObject(memory.get(), previous);
+    return color;
   }
 
   // Lets the posted and sent messages of the controls run.

@@ -103,15 +103,6 @@ std::vector<std::uint8_t> PictureData(const std::string& className, const std::v
   return data;
 }
 
-// What the dialog window shows at a client point once it has painted.
-COLORREF PixelAt(HWND window, int x, int y) {
-  ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-  HDC dc = ::GetDC(window);
-  const COLORREF color = ::GetPixel(dc, x, y);
-  ::ReleaseDC(window, dc);
-  return color;
-}
-
 TEST(ImageComponents, PictureDataDecodesToABitmapOfItsSize) {
   struct Case {
     const char* label;
@@ -162,20 +153,20 @@ TEST(ImageComponents, PicturesAndShapesPaintOnTheDialog) {
   EXPECT_FALSE(png.LoadPictureFile(path + ".missing"));
   std::remove(path.c_str());
 
-  EXPECT_EQ(PixelAt(dialog.Window(), 55, 55), RGB(255, 0, 0));
+  EXPECT_EQ(dialog.PaintedPixel(55, 55), RGB(255, 0, 0));
   const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
-  const COLORREF blended = PixelAt(dialog.Window(), 105, 25);
+  const COLORREF blended = dialog.PaintedPixel(105, 25);
   EXPECT_NEAR(GetBValue(blended), (255 + GetBValue(face)) / 2, 3);
   EXPECT_NEAR(GetRValue(blended), GetRValue(face) / 2, 3);
-  EXPECT_EQ(PixelAt(dialog.Window(), 115, 45), face);  // outside the 10x10 picture (not stretched)
-  EXPECT_EQ(PixelAt(dialog.Window(), 220, 40), RGB(0, 255, 0));
-  EXPECT_EQ(PixelAt(dialog.Window(), 201, 21), face);  // the ellipse leaves the corner
+  EXPECT_EQ(dialog.PaintedPixel(115, 45), face);  // outside the 10x10 picture (not stretched)
+  EXPECT_EQ(dialog.PaintedPixel(220, 40), RGB(0, 255, 0));
+  EXPECT_EQ(dialog.PaintedPixel(201, 21), face);  // the ellipse leaves the corner
   // Hidden shapes and changed colours show at the next paint.
   ASSERT_TRUE(shape.SetProperty("Brush.Color", "clRed"));
-  EXPECT_EQ(PixelAt(dialog.Window(), 220, 40), RGB(255, 0, 0));
+  EXPECT_EQ(dialog.PaintedPixel(220, 40), RGB(255, 0, 0));
   EXPECT_FALSE(shape.SetProperty("Brush.Color", "notacolour"));
   ASSERT_TRUE(shape.SetProperty("Visible", "False"));
-  EXPECT_EQ(PixelAt(dialog.Window(), 220, 40), face);
+  EXPECT_EQ(dialog.PaintedPixel(220, 40), face);
 }
 
 }  // namespace
