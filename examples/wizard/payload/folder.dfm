@@ -1,0 +1,125 @@
+object FolderPage: TPoolTemplate
+  Left = 0
+  Top = 0
+  BorderStyle = bsDialog
+  Caption = '$TITLE$ Setup - Destination Folder'
+  ClientHeight = 360
+  ClientWidth = 495
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'Tahoma'
+  Font.Style = []
+  Position = poScreenCenter
+  object Banner: TPanel
+    Left = 0
+    Top = 0
+    Width = 495
+    Height = 58
+    BevelOuter = bvNone
+    Caption = ''
+    Color = clWhite
+    TabOrder = 0
+    object Heading: TLabel
+      Left = 20
+      Top = 12
+      Width = 440
+      Height = 13
+      AutoSize = False
+      Caption = 'Destination Folder'
+      Font.Charset = DEFAULT_CHARSET
+      Font.Color = clWindowText
+      Font.Height = -11
+      Font.Name = 'Tahoma'
+      Font.Style = [fsBold]
+      ParentFont = False
+    end
+    object Subheading: TLabel
+      Left = 32
+      Top = 31
+      Width = 440
+      Height = 13
+      AutoSize = False
+      Caption = 'Choose the folder in which to install $TITLE$.'
+    end
+  end
+  object BannerLine: TBevel
+    Left = 0
+    Top = 58
+    Width = 495
+    Height = 2
+    Shape = bsTopLine
+  end
+  object Intro: TLabel
+    Left = 20
+    Top = 80
+    Width = 455
+    Height = 28
+    AutoSize = False
+    Caption = 'Setup will install $TITLE$ in the following folder. To install in a different folder, click Browse and select another folder.'
+    WordWrap = True
+  end
+  object FolderLabel: TLabel
+    Left = 20
+    Top = 130
+    Width = 455
+    Height = 13
+    AutoSize = False
+    Caption = 'Destination folder:'
+  end
+  object Folder: TEdit
+    Tag = 2
+    Left = 20
+    Top = 148
+    Width = 370
+    Height = 21
+    Hint = 'TARGETDIR'
+    TabOrder = 1
+  end
+  object Browse: TButton
+    Tag = 4
+    Left = 400
+    Top = 147
+    Width = 75
+    Height = 23
+    Caption = 'B&rowse...'
+    TabOrder = 2
+  end
+  object ButtonLine: TBevel
+    Left = 0
+    Top = 313
+    Width = 495
+    Height = 2
+    Shape = bsTopLine
+  end
+  object Back: TButton
+    Tag = 2
+    Left = 247
+    Top = 326
+    Width = 75
+    Height = 23
+    Caption = '< &Back'
+    TabOrder = 20
+  end
+  object Next: TButton
+    Tag = 1
+    Left = 322
+    Top = 326
+    Width = 75
+    Height = 23
+    Caption = '&Next >'
+    Default = True
+    TabOrder = 21
+  end
+  object Cancel: TButton
+    Tag = 3
+    Left = 409
+    Top = 326
+    Width = 75
+    Height = 23
+    Cancel = True
+    Caption = 'Cancel'
+    TabOrder = 22
+  end
+end
