@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -113,6 +114,10 @@ class JournalingMachine final : public Machine, public RunJournal {
   [[nodiscard]] ErrorCode Journal(std::string_view kind, std::vector<std::string> fields,
                                   std::string_view bitness = {});
   [[nodiscard]] ErrorCode OpenJournal();
+  // Writes one whole line to the open journal.
+  [[nodiscard]] ErrorCode AppendLine(const std::string& line);
+  // Marks an entry as needing no restore (its change was never made).
+  void Cancel(std::size_t seq);
   void CloseJournal(bool deleteIt);
   // A free name beside path for a kept original or a temporary copy.
   std::string NameBeside(std::string_view path, std::string_view suffix);
@@ -123,7 +128,12 @@ class JournalingMachine final : public Machine, public RunJournal {
   void PutBackAside(const std::string& path);
   // What a plain delete or replace of an existing file would fail with (in use, read-only).
   ErrorCode ReplaceBlocked(std::string_view path);
+  ErrorCode ReplaceBlocked(std::string_view path, const std::optional<FileInfo>& info);
   void Touched(std::string_view path);  // forget that an INI file's bytes are kept
+  // True when folder holds nothing but this run's kept originals and kept folders; nullopt when
+  // the machine cannot list its sub-folders.
+  std::optional<bool> HoldsOnlyKept(std::string_view folder);
+  bool IsKept(std::string_view path) const;  // a kept original, or inside a kept folder
   [[nodiscard]] ErrorCode KeepFileBytes(const std::string& path);
   [[nodiscard]] ErrorCode KeepRegistryValue(RegistryRoot root, std::string_view key, std::string_view name,
                                             std::string_view bitness = {});
@@ -135,11 +145,14 @@ class JournalingMachine final : public Machine, public RunJournal {
   std::string journalPath_;
   std::string bitness_ = "Win32";
   std::shared_ptr<void> hold_;
+  // The journal stays open for appending from the first line to the end of the run.
+  std::unique_ptr<FileAppender> journalFile_;
   bool open_ = false;
   std::size_t nextSeq_ = 1;
   // This run's entries and the ones already restored; the journal file holds the same.
   std::unique_ptr<journal::Content> content_;
   std::map<std::string, std::string> asides_;  // lower-case path -> path of this run's kept originals
+  std::map<std::string, std::string> keptFolders_;  // the same for folders renamed aside with them
   std::set<std::string> iniKept_;              // lower-case INI paths whose bytes are kept
 };
 
