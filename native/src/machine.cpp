@@ -28,11 +28,10 @@ std::unique_ptr<FileAppender> Machine::OpenForAppend(std::string_view path) {
 }
 
 ErrorCode Machine::MoveAside(std::string_view file, std::string_view aside) {
-  if (!CanOpenExclusively(file)) {
-    const auto info = GetFileInfo(file);
-    if (!info) return kErrorFileNotFound;
-    return (info->attributes & attribute::kReadOnly) ? kErrorAccessDenied : kErrorSharingViolation;
-  }
+  const auto info = GetFileInfo(file);
+  if (!info) return kErrorFileNotFound;
+  if (info->attributes & attribute::kReadOnly) return kErrorAccessDenied;
+  if (!CanOpenExclusively(file)) return kErrorSharingViolation;
   return MoveFile(file, aside, false);
 }
 

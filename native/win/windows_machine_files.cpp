@@ -236,6 +236,10 @@ ErrorCode WindowsMachine::DeleteFile(std::string_view path) {
 }
 
 ErrorCode WindowsMachine::MoveAside(std::string_view file, std::string_view aside) {
+  // Read-only refuses a delete whoever asks; the open below would not tell for an administrator.
+  const DWORD attributes = ::GetFileAttributesA(std::string(file).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrorCode();
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return ERROR_ACCESS_DENIED;
   {
     // One open does both: the exclusive open a delete would need, and the rename through it.
     UniqueFile handle(::CreateFileA(std::string(file).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
