@@ -6,8 +6,11 @@
 //
 // Keeping the old state until the run ends:
 //   - a replaced or deleted file is renamed aside beside its target (same volume) and kept until
-//     Commit; a copy goes to a temporary name beside its target and is moved over it afterwards,
-//     so a failed or partial copy never replaces anything;
+//     Commit; a copy over an existing file goes to a temporary name beside its target and is moved
+//     over it afterwards, so a failed or partial copy never replaces anything; a copy to a free
+//     target goes straight there, since removing it is the whole way back;
+//   - a folder removed while it holds nothing but kept originals is renamed aside whole with them,
+//     still kept, and put back as it was (or its files one by one into a folder made again since);
 //   - registry writes record the old type and data (or absence) and the keys the write creates,
 //     in the registry view of the moment; deleted keys are recorded with their values first;
 //   - an INI file's bytes are recorded before this run's first edit of it; appended, truncated
@@ -15,9 +18,10 @@
 //   - a restart schedule is recorded as the Session Manager's PendingFileRenameOperations value,
 //     which is where the system keeps it.
 //
-// Journal file: one entry per line, fields escaped so that no byte of data can split a line, each
-// line ending in a checksum; a line without its line break or with a wrong checksum (a kill in
-// the middle of an append) is ignored. Restoring a change appends a "done" line for it, so a
+// Journal file: kept open for appending for the whole run; one entry per line, written to the
+// file (in the system's hands, which a killed process cannot take back) before the change; fields
+// escaped so that no byte of data can split a line, each line ending in a checksum; a line
+// without its line break or with a wrong checksum (a kill in the middle of an append) is ignored. Restoring a change appends a "done" line for it, so a
 // killed restore resumes after the last finished step; each step can itself be re-run. Commit
 // appends a "commit" line before it deletes the kept originals, so a kill during Commit finishes
 // the commit at the next start instead of rolling back.
