@@ -8,7 +8,8 @@
 #
 # Environment: SCALE (default 1: S = 2,000 files of 1-64 KiB, L = 20 files of 20-100 MiB; 0.05 for a
 # quick check), RUNS (default 3), SETS (default "S L"), WORK (default /tmp/native-install-bench),
-# VANTREL_HOST_BIN, VANTREL_WIN_BIN (the host and win64 bin folders of this checkout).
+# VANTREL_HOST_BIN, VANTREL_WIN_BIN (the host and win64 bin folders of this checkout), VANTREL_LOG
+# (set: the Vantrel runs write their diagnostic logs into WORK).
 #
 # Needs the host build (vantrel-build) and the win64 build (setup.exe, oru.lib, tree_ops.exe);
 # install-tools.sh beside this script installs NSIS, wixl and hyperfine when they are missing.
@@ -22,6 +23,9 @@ work=${WORK:-/tmp/native-install-bench}
 host_bin=${VANTREL_HOST_BIN:-$repo/build/host/bin}
 win_bin=${VANTREL_WIN_BIN:-$repo/build/win64/bin}
 wine_run=$repo/tests/harness/wine-run.sh
+# The diagnostic log (/l=) only when asked for: the other installers run without theirs, and each
+# of its lines is an open, a write and a close of the file.
+log_switch=${VANTREL_LOG:-}
 # A Wine root of its own: test runs elsewhere on the machine stop the shared prefix's server.
 export VANTREL_WINE_ROOT=${VANTREL_WINE_ROOT:-$work/wine}
 export VANTREL_DISPLAY=${VANTREL_DISPLAY:-:96}
@@ -126,11 +130,11 @@ for set in $sets; do
         vantrel-install)
           rm -rf "$out"; sync
           if [ "$vantrel_ok" = 0 ]; then failed[$set.$tool]="setup not built"; continue; fi
-          measure "$wine_run" "$data/vantrel-$set-install/setup/setup.exe" /s "/l=$(win "$work/vantrel-install.log")" \
+          measure "$wine_run" "$data/vantrel-$set-install/setup/setup.exe" /s ${log_switch:+"/l=$(win "$work/vantrel-install.log")"} \
             "TARGETDIR=$(win "$out")" ;;
         vantrel-uninstall)
           if [ "$vantrel_ok" = 0 ]; then failed[$set.$tool]="setup not built"; continue; fi
-          measure "$wine_run" "$data/vantrel-$set-uninstall/setup/setup.exe" /s "/l=$(win "$work/vantrel-uninstall.log")" ;;
+          measure "$wine_run" "$data/vantrel-$set-uninstall/setup/setup.exe" /s ${log_switch:+"/l=$(win "$work/vantrel-uninstall.log")"} ;;
       esac
       # Check what each tool did, and record a failure instead of a time.
       why=""
@@ -194,6 +198,10 @@ done
 echo "(medians of $runs runs; net = wall less the start row; ratios of net times against copy for installs and"
 echo " against delete for uninstalls; own clock: the yardstick's time without starting and ending the program)"
 if [ -n "${failed[*]:-}" ]; then
-  echo "Failures are reported above; the diagnostic logs of the last Vantrel runs: $work/vantrel-install.log," \
-    "$work/vantrel-uninstall.log"
+  if [ -n "$log_switch" ]; then
+    echo "Failures are reported above; the diagnostic logs of the last Vantrel runs: $work/vantrel-install.log," \
+      "$work/vantrel-uninstall.log"
+  else
+    echo "Failures are reported above; run again with VANTREL_LOG=1 for the Vantrel runs' diagnostic logs"
+  fi
 fi

@@ -71,6 +71,19 @@ std::string Joined(std::string_view key, std::string_view relative) {
   return std::string(key) + "\\" + std::string(relative);
 }
 
+// Removes a folder and the folders below it, deepest first, when no file is left in them.
+ErrorCode RemoveEmptyTree(Machine& machine, const std::string& folder) {
+  const auto info = machine.GetFileInfo(folder);
+  if (!info) return kOk;
+  if (const auto below = machine.ListFolders(folder)) {
+    for (const auto& sub : *below) {
+      if (const ErrorCode failed = RemoveEmptyTree(machine, sub)) return failed;
+    }
+  }
+  const ErrorCode failed = Changing([&] { return machine.RemoveFolder(folder); });
+  return failed && machine.GetFileInfo(folder) ? failed : kOk;
+}
+
 // ---- Restore steps. Each returns kOk when the state before the change is back; each can run
 // again on its own result, and on a state where the change was never made.
 
@@ -97,6 +110,31 @@ ErrorCode MoveBack(Machine& machine, const std::string& from, const std::string&
     return moved->directory ? kOk : RemoveFile(machine, to);
   }
   return Changing([&] { return machine.MoveFile(to, from, false); });
+}
+
+// A folder renamed aside with the run's kept originals in it. When the folder was made again
+// meanwhile, what it held goes back into it file by file.
+ErrorCode PutBackFolder(Machine& machine, const std::string& path, const std::string& aside) {
+  const auto kept = machine.GetFileInfo(aside);
+  if (!kept || !kept->directory) return kOk;  // never kept, or already put back
+  const auto current = machine.GetFileInfo(path);
+  if (!current) return Changing([&] { return machine.MoveFile(aside, path, false); });
+  if (!current->directory) return kErrorAlreadyExists;
+  for (const auto& file : machine.ListFiles(aside, "*", true)) {
+    std::string place = path;
+    for (std::size_t start = 0; start < file.relative.size();) {
+      const auto slash = file.relative.find('\\', start);
+      place += "\\" + file.relative.substr(start, slash - start);
+      start = slash + 1;
+      if (!machine.GetFileInfo(place)) {
+        if (const ErrorCode failed = Changing([&] { return machine.CreateFolder(place); })) return failed;
+      }
+    }
+    place += file.path.substr(file.path.find_last_of('\\'));
+    if (machine.GetFileInfo(place)) return kErrorAlreadyExists;
+    if (const ErrorCode failed = Changing([&] { return machine.MoveFile(file.path, place, false); })) return failed;
+  }
+  return RemoveEmptyTree(machine, aside);
 }
 
 ErrorCode PutBackBytes(Machine& machine, const Entry& e) {
@@ -207,6 +245,7 @@ Step RestoreOne(Machine& machine, const Entry& e) {
             "rename back " + field(1) + " to " + field(0)};
   }
   if (e.kind == "relocated") return {MoveBack(machine, field(0), field(1)), "move back kept original " + field(0)};
+  if (e.kind == "folder-kept") return {PutBackFolder(machine, field(0), field(1)), "put back folder " + field(0)};
   if (e.kind == "bytes") return {PutBackBytes(machine, e), "restore content of " + field(0)};
   if (e.kind == "size") return {PutBackSize(machine, e, false), "restore size of " + field(0)};
   if (e.kind == "tail") return {PutBackSize(machine, e, true), "restore end of " + field(0)};
@@ -301,6 +340,14 @@ std::vector<std::vector<std::string>> ParseLines(std::string_view text) {
   return lines;
 }
 
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (auto& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return out;
+}
+
 std::string HexBytes(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);
@@ -374,7 +421,7 @@ void RemoveJournal(Machine& machine, std::string_view journalPath, const Content
 }
 
 RestoreOutcome RestoreEntries(Machine& machine, std::string_view journalPath, Content& content,
-                              const StepReport& step) {
+                              const StepReport& step, FileAppender* journalFile) {
   RestoreOutcome outcome;
   for (auto it = content.entries.rbegin(); it != content.entries.rend(); ++it) {
     if (content.done.count(it->seq)) continue;
@@ -394,32 +441,52 @@ RestoreOutcome RestoreEntries(Machine& machine, std::string_view journalPath, Co
     if (step) step(result.description);
     // Not done when the mark cannot be written: the step is simply run again next time.
     content.done.insert(it->seq);
-    (void)Changing([&] { return machine.AppendFile(journalPath, FormatLine({"done", std::to_string(it->seq)})); });
+    const std::string mark = FormatLine({"done", std::to_string(it->seq)});
+    (void)Changing([&] { return journalFile ? journalFile->Append(mark) : machine.AppendFile(journalPath, mark); });
   }
   return outcome;
 }
 
-std::vector<std::string> KeptOriginals(const std::vector<Entry>& entries) {
-  std::vector<std::string> kept;
+KeptPlaces KeptOriginals(const std::vector<Entry>& entries) {
+  KeptPlaces kept;
+  // A folder renamed aside takes everything kept inside it along.
+  auto moveUnder = [](std::vector<std::string>& places, const std::string& from, const std::string& to) {
+    const std::string prefix = AsciiLower(from) + "\\";
+    for (auto& place : places) {
+      if (AsciiLower(place).compare(0, prefix.size(), prefix) == 0) place = to + place.substr(from.size());
+    }
+  };
   for (const auto& entry : entries) {
-    if (entry.kind == "kept" && entry.fields.size() >= 2) kept.push_back(entry.fields[1]);
-    if (entry.kind == "copied" && entry.fields.size() >= 3 && !entry.fields[2].empty()) kept.push_back(entry.fields[2]);
+    if (entry.kind == "kept" && entry.fields.size() >= 2) kept.files.push_back(entry.fields[1]);
+    if (entry.kind == "copied" && entry.fields.size() >= 3 && !entry.fields[2].empty()) {
+      kept.files.push_back(entry.fields[2]);
+    }
     if (entry.kind == "relocated" && entry.fields.size() >= 2) {
-      for (auto& place : kept) {
+      for (auto& place : kept.files) {
         if (place == entry.fields[0]) place = entry.fields[1];
       }
+    }
+    if (entry.kind == "folder-kept" && entry.fields.size() >= 2) {
+      moveUnder(kept.files, entry.fields[0], entry.fields[1]);
+      moveUnder(kept.folders, entry.fields[0], entry.fields[1]);
+      kept.folders.push_back(entry.fields[1]);
     }
   }
   return kept;
 }
 
 void DeleteKeptOriginals(Machine& machine, const std::vector<Entry>& entries) {
-  for (const auto& kept : KeptOriginals(entries)) {
+  const KeptPlaces kept = KeptOriginals(entries);
+  for (const auto& file : kept.files) {
     // A kept original still in use (a program that was running when it was replaced) goes at the
     // next restart; the run's result is final either way.
-    if (RemoveFile(machine, kept) != kOk) {
-      (void)Changing([&] { return machine.ScheduleAtRestart(kept, ""); });
+    if (RemoveFile(machine, file) != kOk) {
+      (void)Changing([&] { return machine.ScheduleAtRestart(file, ""); });
     }
+  }
+  // A kept folder may lie inside a newer one, which takes it along.
+  for (auto it = kept.folders.rbegin(); it != kept.folders.rend(); ++it) {
+    if (RemoveEmptyTree(machine, *it) != kOk) (void)Changing([&] { return machine.ScheduleAtRestart(*it, ""); });
   }
 }
 

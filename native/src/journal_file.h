@@ -31,6 +31,7 @@ std::string FormatLine(const std::vector<std::string>& fields);
 std::vector<std::vector<std::string>> ParseLines(std::string_view text);
 
 std::string HexBytes(std::string_view bytes);
+std::string AsciiLower(std::string_view text);
 std::string UnhexBytes(std::string_view hex);
 
 // Line kinds: "journal" (version, run id, folders made for the journal), "entry" (seq, kind, bitness, fields...), "done" (seq), "commit".
@@ -61,13 +62,21 @@ using StepReport = std::function<void(std::string_view description)>;
 // Restores the entries not yet done, newest first. After each restored entry a "done" line goes
 // to journalPath (and its number into content.done); a failed entry is reported through step with "FAILED: " in front and the
 // restore goes on with the older ones.
+// The "done" lines go through journalFile when it is given (the journal kept open), else through
+// AppendFile.
 RestoreOutcome RestoreEntries(Machine& machine, std::string_view journalPath, Content& content,
-                              const StepReport& step);
+                              const StepReport& step, FileAppender* journalFile = nullptr);
 
-// The current places of the originals a run kept aside (renamed aside, possibly moved up when
-// their folder was removed).
-std::vector<std::string> KeptOriginals(const std::vector<Entry>& entries);
-// Deletes the kept originals (a file still in use is deleted at the next restart).
+// The current places of the originals a run kept aside (renamed aside, possibly moved up or renamed
+// aside with their folder when it was removed), and of the folders it renamed aside with them,
+// oldest first.
+struct KeptPlaces {
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+};
+KeptPlaces KeptOriginals(const std::vector<Entry>& entries);
+// Deletes the kept originals, then the kept folders (what is still in use is deleted at the next
+// restart).
 void DeleteKeptOriginals(Machine& machine, const std::vector<Entry>& entries);
 
 // Deletes the journal file, then its folder and the folders made for it when they are empty.

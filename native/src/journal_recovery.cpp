@@ -72,9 +72,13 @@ RecoveryReport RecoverInterruptedRuns(Machine& machine, std::string_view journal
       ++report.runsCommitted;
       log("Finished the commit of the interrupted run " + name);
     } else {
-      const auto outcome = journal::RestoreEntries(machine, path, content, [&](std::string_view step) {
-        if (step.substr(0, 8) == "FAILED: ") log("  " + std::string(step));
-      });
+      const auto journalFile = machine.OpenForAppend(path);
+      const auto outcome = journal::RestoreEntries(
+          machine, path, content,
+          [&](std::string_view step) {
+            if (step.substr(0, 8) == "FAILED: ") log("  " + std::string(step));
+          },
+          journalFile.get());
       machine.SetBitness("Win32");
       if (outcome.restored != 0 && TouchesEnvironment(content)) machine.BroadcastEnvironmentChange();
       report.stepsRestored += outcome.restored;

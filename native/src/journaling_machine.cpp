@@ -107,38 +107,59 @@ ErrorCode JournalingMachine::OpenJournal() {
   }
   // Held before the first line: a recovery starting now sees a live run, never a dead empty one.
   hold_ = inner_->HoldOpen(journalPath_);
+  journalFile_ = inner_->OpenForAppend(journalPath_);
+  if (!journalFile_) {
+    hold_.reset();
+    return kErrorAccessDenied;
+  }
   std::vector<std::string> header{"journal", "1", runId_};
   header.insert(header.end(), missing.begin(), missing.end());
   content_->createdFolders = missing;
-  const std::string headerLine = journal::FormatLine(header);
-  if (const ErrorCode failed = Changing([&] { return inner_->AppendFile(journalPath_, headerLine); })) return failed;
+  if (const ErrorCode failed = AppendLine(journal::FormatLine(header))) {
+    journalFile_.reset();
+    hold_.reset();
+    return failed;
+  }
   open_ = true;
   return kOk;
+}
+
+ErrorCode JournalingMachine::AppendLine(const std::string& line) {
+  return Changing([&] { return journalFile_->Append(line); });
+}
+
+void JournalingMachine::Cancel(std::size_t seq) {
+  // Not cancelled when the mark cannot be written: restoring a change never made is harmless for
+  // every entry this is used for.
+  if (AppendLine(journal::FormatLine({"done", std::to_string(seq)})) == kOk) content_->done.insert(seq);
 }
 
 ErrorCode JournalingMachine::Journal(std::string_view kind, std::vector<std::string> fields, std::string_view bitness) {
   if (const ErrorCode failed = OpenJournal()) return failed;
   journal::Entry entry{nextSeq_, std::string(kind), std::string(bitness.empty() ? bitness_ : bitness), fields};
   const std::string line = journal::FormatLine(journal::EntryLine(entry.seq, entry.kind, entry.bitness, std::move(fields)));
-  // The change is made only once its way back is on disk.
-  if (const ErrorCode failed = Changing([&] { return inner_->AppendFile(journalPath_, line); })) return failed;
+  // The change is made only once its way back is in the system's hands: written to the file, which
+  // survives the end of the process however it ends.
+  if (const ErrorCode failed = AppendLine(line)) return failed;
   content_->entries.push_back(std::move(entry));
   ++nextSeq_;
   return kOk;
 }
 
 void JournalingMachine::CloseJournal(bool deleteIt) {
+  journalFile_.reset();
   hold_.reset();
   if (deleteIt && open_) journal::RemoveJournal(*inner_, journalPath_, *content_);
   open_ = false;
   content_ = std::make_unique<journal::Content>();
   asides_.clear();
+  keptFolders_.clear();
   iniKept_.clear();
 }
 
 bool JournalingMachine::RollBack(const std::function<void(std::string_view description)>& step) {
   if (!open_) return true;
-  const auto outcome = journal::RestoreEntries(*inner_, journalPath_, *content_, step);
+  const auto outcome = journal::RestoreEntries(*inner_, journalPath_, *content_, step, journalFile_.get());
   inner_->SetBitness(bitness_);
   if (TouchesEnvironment(content_->entries)) inner_->BroadcastEnvironmentChange();
   if (outcome.failed != 0) return false;  // the journal stays: the next start tries again
@@ -158,9 +179,9 @@ void JournalingMachine::Commit() {
   // From the commit line on, a kill finishes the commit at the next start instead of rolling
   // back. Without it on disk, the journal goes first: a kept original left over is litter, a
   // journal left over would undo a finished run.
-  const ErrorCode marked =
-      Changing([&] { return inner_->AppendFile(journalPath_, journal::FormatLine({"commit"})); });
+  const ErrorCode marked = AppendLine(journal::FormatLine({"commit"}));
   if (marked != kOk) {
+    journalFile_.reset();
     hold_.reset();
     journal::RemoveJournal(*inner_, journalPath_, *content_);
   }
@@ -179,7 +200,10 @@ std::string JournalingMachine::NameBeside(std::string_view path, std::string_vie
 }
 
 ErrorCode JournalingMachine::ReplaceBlocked(std::string_view path) {
-  const auto info = inner_->GetFileInfo(path);
+  return ReplaceBlocked(path, inner_->GetFileInfo(path));
+}
+
+ErrorCode JournalingMachine::ReplaceBlocked(std::string_view path, const std::optional<FileInfo>& info) {
   if (!info) return kOk;
   if (info->directory) return kErrorAccessDenied;
   if (inner_->CanOpenExclusively(path)) return kOk;
@@ -188,8 +212,13 @@ ErrorCode JournalingMachine::ReplaceBlocked(std::string_view path) {
 
 ErrorCode JournalingMachine::KeepAside(const std::string& path) {
   const std::string aside = NameBeside(path, "");
+  const std::size_t seq = nextSeq_;
   if (const ErrorCode failed = Journal("kept", {path, aside})) return failed;
-  if (const ErrorCode failed = Changing([&] { return inner_->MoveFile(path, aside, false); })) return failed;
+  // Refused, as a delete would be, while anyone holds the file open.
+  if (const ErrorCode failed = Changing([&] { return inner_->MoveAside(path, aside); })) {
+    if (!inner_->GetFileInfo(aside)) Cancel(seq);
+    return failed;
+  }
   asides_[Lower(aside)] = aside;
   Touched(path);
   return kOk;
@@ -288,7 +317,8 @@ void JournalingMachine::BroadcastEnvironmentChange() { inner_->BroadcastEnvironm
 // a "Delete Files" over the folder does not see them.
 bool JournalingMachine::FolderIsEmpty(std::string_view folder) {
   if (inner_->FolderIsEmpty(folder)) return true;
-  if (asides_.empty()) return false;
+  if (asides_.empty() && keptFolders_.empty()) return false;
+  if (const auto only = HoldsOnlyKept(folder)) return *only;
   const auto files = inner_->ListFiles(folder, "*", true);
   if (files.empty()) return false;  // sub-folders
   for (const auto& file : files) {
@@ -297,10 +327,33 @@ bool JournalingMachine::FolderIsEmpty(std::string_view folder) {
   return true;
 }
 
+std::optional<bool> JournalingMachine::HoldsOnlyKept(std::string_view folder) {
+  const auto folders = inner_->ListFolders(folder);
+  if (!folders) return std::nullopt;
+  for (const auto& sub : *folders) {
+    if (!keptFolders_.count(Lower(sub))) return false;
+  }
+  for (const auto& file : inner_->ListFiles(folder, "*", false)) {
+    if (!asides_.count(Lower(file.path))) return false;
+  }
+  return true;
+}
+
+bool JournalingMachine::IsKept(std::string_view path) const {
+  const std::string lower = Lower(path);
+  if (asides_.count(lower)) return true;
+  for (const auto& [kept, place] : keptFolders_) {
+    if (lower.size() > kept.size() && lower.compare(0, kept.size(), kept) == 0 && lower[kept.size()] == '\\') {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::vector<FoundFile> JournalingMachine::ListFiles(std::string_view folder, std::string_view mask, bool recurse) {
   auto files = inner_->ListFiles(folder, mask, recurse);
-  if (!asides_.empty()) {
-    std::erase_if(files, [&](const FoundFile& file) { return asides_.count(Lower(file.path)) != 0; });
+  if (!asides_.empty() || !keptFolders_.empty()) {
+    std::erase_if(files, [&](const FoundFile& file) { return IsKept(file.path); });
   }
   return files;
 }
@@ -309,31 +362,46 @@ std::vector<FoundFile> JournalingMachine::ListFiles(std::string_view folder, std
 
 ErrorCode JournalingMachine::CopyFile(std::string_view source, std::string_view target, const CopyProgress& progress) {
   const std::string targetPath(target);
+  const auto targetInfo = inner_->GetFileInfo(targetPath);
+  if (!targetInfo) {
+    // Nothing to keep: the copy goes straight to its place, and the way back is to remove what is
+    // there, whole or in part. The copy refuses a target that appeared meanwhile, which is then
+    // replaced the careful way below.
+    const std::size_t seq = nextSeq_;
+    if (const ErrorCode failed = Journal("created", {targetPath})) return failed;
+    const ErrorCode copied = Changing([&] { return inner_->CopyToNewFile(source, targetPath, progress); });
+    if (copied == kOk) {
+      Touched(targetPath);
+      return kOk;
+    }
+    if (copied != kErrorFileExists && copied != kErrorAlreadyExists) {
+      (void)journal::RemoveFile(*inner_, targetPath);
+      return copied;
+    }
+    Cancel(seq);
+    if (!inner_->GetFileInfo(targetPath)) return copied;
+  }
   if (!inner_->GetFileInfo(source)) return Changing([&] { return inner_->CopyFile(source, target, progress); });
-  if (const ErrorCode blocked = ReplaceBlocked(targetPath)) return blocked;
+  if (const ErrorCode blocked = ReplaceBlocked(targetPath, targetInfo ? targetInfo : inner_->GetFileInfo(targetPath))) {
+    return blocked;
+  }
   // The copy lands under a temporary name and replaces the target only when it is whole. One
-  // entry covers the three steps (copy, keep the old target aside, move the copy in): each is
-  // flushed to disk, and a copy per file is what installs are made of.
+  // entry covers the three steps (copy, keep the old target aside, move the copy in).
   const std::string temporary = NameBeside(targetPath, ".tmp");
-  const bool replacing = inner_->GetFileInfo(targetPath).has_value();
-  const std::string aside = replacing ? NameBeside(targetPath, "") : std::string();
+  const std::string aside = NameBeside(targetPath, "");
   if (const ErrorCode failed = Journal("copied", {temporary, targetPath, aside})) return failed;
   if (const ErrorCode failed = Changing([&] { return inner_->CopyFile(source, temporary, progress); })) {
     (void)journal::RemoveFile(*inner_, temporary);
     return failed;
   }
-  if (replacing) {
-    if (const ErrorCode failed = Changing([&] { return inner_->MoveFile(targetPath, aside, false); })) {
-      (void)journal::RemoveFile(*inner_, temporary);
-      return failed;
-    }
-    asides_[Lower(aside)] = aside;
+  if (const ErrorCode failed = Changing([&] { return inner_->MoveFile(targetPath, aside, false); })) {
+    (void)journal::RemoveFile(*inner_, temporary);
+    return failed;
   }
+  asides_[Lower(aside)] = aside;
   if (const ErrorCode failed = Changing([&] { return inner_->MoveFile(temporary, targetPath, false); })) {
     (void)journal::RemoveFile(*inner_, temporary);
-    if (replacing && Changing([&] { return inner_->MoveFile(aside, targetPath, false); }) == kOk) {
-      asides_.erase(Lower(aside));
-    }
+    if (Changing([&] { return inner_->MoveFile(aside, targetPath, false); }) == kOk) asides_.erase(Lower(aside));
     return failed;
   }
   Touched(targetPath);
@@ -355,7 +423,7 @@ ErrorCode JournalingMachine::MoveFile(std::string_view from, std::string_view to
   bool replacing = false;
   if (toInfo) {
     if (!replace || toInfo->directory) return passThrough();  // fails on its own
-    if (const ErrorCode blocked = ReplaceBlocked(toPath)) return blocked;
+    if (const ErrorCode blocked = ReplaceBlocked(toPath, toInfo)) return blocked;
     if (const ErrorCode failed = KeepAside(toPath)) return failed;
     replacing = true;
   }
@@ -369,7 +437,7 @@ ErrorCode JournalingMachine::DeleteFile(std::string_view path) {
   const std::string target(path);
   const auto info = inner_->GetFileInfo(target);
   if (!info || info->directory) return Changing([&] { return inner_->DeleteFile(path); });
-  if (const ErrorCode blocked = ReplaceBlocked(target)) return blocked;
+  // What would stop the delete (in use, read-only) stops the rename aside as well.
   return KeepAside(target);
 }
 
@@ -403,7 +471,35 @@ ErrorCode JournalingMachine::RemoveFolder(std::string_view folder) {
   const auto info = inner_->GetFileInfo(path);
   if (!info || !info->directory) return Changing([&] { return inner_->RemoveFolder(folder); });
   if (!inner_->FolderIsEmpty(path)) {
-    if (!FolderIsEmpty(path)) return Changing([&] { return inner_->RemoveFolder(folder); });  // not empty: fails
+    const auto onlyKept = HoldsOnlyKept(path);
+    if (onlyKept ? !*onlyKept : !FolderIsEmpty(path)) {
+      return Changing([&] { return inner_->RemoveFolder(folder); });  // not empty: fails
+    }
+    if (onlyKept) {
+      // Only this run's kept originals are left: the folder goes aside with them in one rename,
+      // still kept, and with it goes what an uninstall would otherwise move up file by file.
+      const std::string aside = NameBeside(path, "");
+      if (const ErrorCode failed = Journal("folder-kept", {path, aside})) return failed;
+      if (const ErrorCode failed = Changing([&] { return inner_->MoveFile(path, aside, false); })) return failed;
+      const std::string prefix = Lower(path) + "\\";
+      auto moveUnder = [&](std::map<std::string, std::string>& places) {
+        std::map<std::string, std::string> moved;
+        for (auto it = places.begin(); it != places.end();) {
+          if (it->first.compare(0, prefix.size(), prefix) != 0) {
+            ++it;
+            continue;
+          }
+          const std::string place = aside + it->second.substr(path.size());
+          moved[Lower(place)] = place;
+          it = places.erase(it);
+        }
+        places.merge(moved);
+      };
+      moveUnder(asides_);
+      moveUnder(keptFolders_);
+      keptFolders_[Lower(aside)] = aside;
+      return kOk;
+    }
     // Only this run's kept originals are left: they move up to the parent, still kept.
     const std::string parent = ParentOf(path);
     for (const auto& file : inner_->ListFiles(path, "*", false)) {

@@ -88,8 +88,12 @@ UndoOutcome UndoDeleteFile(ApplyContext& context, const Items& items) {
   const std::string& path = Item(items, 0);
   const StepResult step = context.WithRetry(
       [&]() -> ErrorCode {
-        if (!machine.GetFileInfo(path)) return kOk;
-        (void)machine.SetAttributes(path, attribute::kNormal);
+        const auto info = machine.GetFileInfo(path);
+        if (!info) return kOk;
+        // Only these bits stand in the way of a delete; a file without them is deleted as it is.
+        if ((info->attributes & (attribute::kReadOnly | attribute::kHidden | attribute::kSystem)) != 0) {
+          (void)machine.SetAttributes(path, attribute::kNormal);
+        }
         const ErrorCode code = machine.DeleteFile(path);
         if (code == kOk || !machine.GetFileInfo(path)) return kOk;
         // In use: moved aside (and deleted at the restart), or deleted at the restart where it is.

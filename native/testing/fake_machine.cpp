@@ -395,6 +395,18 @@ std::vector<FoundFile> FakeMachine::ListFiles(std::string_view folder, std::stri
   return found;
 }
 
+std::optional<std::vector<std::string>> FakeMachine::ListFolders(std::string_view folder) {
+  const std::string normal = NormalPath(folder);
+  if (!state_->FolderExists(normal)) return std::nullopt;
+  const std::string prefix = AsciiToLower(normal) + "\\";
+  std::vector<std::string> found;
+  for (auto it = state_->folders.lower_bound(prefix);
+       it != state_->folders.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+    if (it->first.find('\\', prefix.size()) == std::string::npos) found.push_back(it->second);
+  }
+  return found;
+}
+
 std::optional<std::string> FakeMachine::ReadFile(std::string_view path) {
   const auto* entry = state_->FindEntry(NormalPath(path));
   if (!entry) return std::nullopt;

@@ -1,7 +1,9 @@
 // Files and folders of the Windows machine.
+#include <algorithm>
 #include <exception>
 #include <vector>
 
+#include "vantrel/platform/ansi_text.h"
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/platform/version_resource.h"
 #include "windows_machine_impl.h"
@@ -151,6 +153,20 @@ std::vector<FoundFile> WindowsMachine::ListFiles(std::string_view folder, std::s
   return found;
 }
 
+std::optional<std::vector<std::string>> WindowsMachine::ListFolders(std::string_view folder) {
+  const std::string base = WithBackslash(folder);
+  WIN32_FIND_DATAA data{};
+  UniqueFindHandle find(::FindFirstFileA((base + "*").c_str(), &data));
+  if (!find) return std::nullopt;
+  std::vector<std::string> folders;
+  do {
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !IsDotEntry(data.cFileName)) {
+      folders.push_back(base + data.cFileName);
+    }
+  } while (::FindNextFileA(find.get(), &data));
+  return folders;
+}
+
 std::optional<std::string> WindowsMachine::ReadFile(std::string_view path) {
   UniqueFile file(::CreateFileA(std::string(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
@@ -172,11 +188,22 @@ std::optional<std::string> WindowsMachine::ReadFile(std::string_view path) {
 }
 
 ErrorCode WindowsMachine::CopyFile(std::string_view source, std::string_view target, const CopyProgress& progress) {
+  // Restartable: a copy broken off by a failure resumes where it stopped when it is retried.
+  return Copy(source, target, progress, COPY_FILE_RESTARTABLE);
+}
+
+ErrorCode WindowsMachine::CopyToNewFile(std::string_view source, std::string_view target,
+                                        const CopyProgress& progress) {
+  // Not restartable: a restartable copy may find and keep a part of the target, which is not new.
+  return Copy(source, target, progress, COPY_FILE_FAIL_IF_EXISTS);
+}
+
+ErrorCode WindowsMachine::Copy(std::string_view source, std::string_view target, const CopyProgress& progress,
+                               DWORD flags) {
   const std::string to(target);
   CopyCall call{&progress, nullptr};
-  // Restartable: a copy broken off by a failure resumes where it stopped when it is retried.
   const BOOL ok = ::CopyFileExA(std::string(source).c_str(), to.c_str(), progress ? CopyProgressRoutine : nullptr,
-                                progress ? &call : nullptr, nullptr, COPY_FILE_RESTARTABLE);
+                                progress ? &call : nullptr, nullptr, flags);
   const ErrorCode result = ok ? kOk : LastErrorCode();
   if (call.failure) std::rethrow_exception(call.failure);
   if (!ok || !progress) return result;
@@ -206,6 +233,34 @@ ErrorCode WindowsMachine::MoveFile(std::string_view from, std::string_view to, b
 
 ErrorCode WindowsMachine::DeleteFile(std::string_view path) {
   return ::DeleteFileA(std::string(path).c_str()) ? kOk : LastErrorCode();
+}
+
+ErrorCode WindowsMachine::MoveAside(std::string_view file, std::string_view aside) {
+  // Read-only refuses a delete whoever asks; the open below would not tell for an administrator.
+  const DWORD attributes = ::GetFileAttributesA(std::string(file).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrorCode();
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return ERROR_ACCESS_DENIED;
+  {
+    // One open does both: the exclusive open a delete would need, and the rename through it.
+    UniqueFile handle(::CreateFileA(std::string(file).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) return LastErrorCode();
+    // The rename through a handle takes the system's own form of a full path.
+    const std::string to(aside);
+    const std::wstring name =
+        platform::WideFromAnsi(to.rfind("\\\\", 0) == 0 ? "\\??\\UNC\\" + to.substr(2) : "\\??\\" + to);
+    const std::size_t size = sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(size, 0);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+    std::copy(name.begin(), name.end(), info->FileName);
+    if (::SetFileInformationByHandle(handle.get(), FileRenameInfo, info, static_cast<DWORD>(size))) return kOk;
+  }
+  // A system that cannot rename through a handle: the file could be opened exclusively a moment
+  // ago, which is what the check is for.
+  return MoveFile(file, aside, false);
 }
 
 ErrorCode WindowsMachine::SetAttributes(std::string_view path, std::uint32_t attributes) {
@@ -268,6 +323,27 @@ ErrorCode WindowsMachine::ScheduleAtRestart(std::string_view source, std::string
                        MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)
              ? kOk
              : LastErrorCode();
+}
+
+namespace {
+
+class HandleAppender final : public FileAppender {
+ public:
+  explicit HandleAppender(UniqueFile file) : file_(std::move(file)) {}
+  // No FlushFileBuffers, as in AppendFile: a killed process loses nothing WriteFile accepted.
+  ErrorCode Append(std::string_view bytes) override { return WriteAll(file_.get(), bytes); }
+
+ private:
+  UniqueFile file_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileAppender> WindowsMachine::OpenForAppend(std::string_view path) {
+  UniqueFile file(::CreateFileA(std::string(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return nullptr;
+  return std::make_unique<HandleAppender>(std::move(file));
 }
 
 std::shared_ptr<void> WindowsMachine::HoldOpen(std::string_view path) {

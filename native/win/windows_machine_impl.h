@@ -40,17 +40,21 @@ class WindowsMachine final : public Machine {
   bool CanOpenExclusively(std::string_view path) override;
   bool FolderIsEmpty(std::string_view folder) override;
   std::vector<FoundFile> ListFiles(std::string_view folder, std::string_view mask, bool recurse) override;
+  std::optional<std::vector<std::string>> ListFolders(std::string_view folder) override;
   std::optional<std::string> ReadFile(std::string_view path) override;
 
   ErrorCode CopyFile(std::string_view source, std::string_view target, const CopyProgress& progress) override;
   ErrorCode MoveFile(std::string_view from, std::string_view to, bool replace) override;
   ErrorCode DeleteFile(std::string_view path) override;
+  ErrorCode MoveAside(std::string_view file, std::string_view aside) override;
   ErrorCode SetAttributes(std::string_view path, std::uint32_t attributes) override;
   ErrorCode SetFileTime(std::string_view path, std::uint64_t lastWrite) override;
   ErrorCode CreateFolder(std::string_view folder) override;
   ErrorCode RemoveFolder(std::string_view folder) override;
   ErrorCode WriteFile(std::string_view path, std::string_view bytes) override;
   ErrorCode AppendFile(std::string_view path, std::string_view bytes) override;
+  std::unique_ptr<FileAppender> OpenForAppend(std::string_view path) override;
+  ErrorCode CopyToNewFile(std::string_view source, std::string_view target, const CopyProgress& progress) override;
   ErrorCode TruncateFile(std::string_view path, std::uint64_t size) override;
   std::shared_ptr<void> HoldOpen(std::string_view path) override;
   ErrorCode ScheduleAtRestart(std::string_view source, std::string_view target) override;
@@ -78,6 +82,7 @@ class WindowsMachine final : public Machine {
   // KEY_WOW64_32KEY, KEY_WOW64_64KEY or 0, or-ed into every registry access.
   REGSAM View() const noexcept { return platform::RegistryView(bitness_); }
   void SwitchRedirection(bool off) noexcept;
+  ErrorCode Copy(std::string_view source, std::string_view target, const CopyProgress& progress, DWORD flags);
 
   platform::Bitness bitness_ = platform::Bitness::Win32;
   // Redirection switched off on redirectionThread_, with the value to restore it from.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vantrel/native/journal.h"
 #include "vantrel/native/testing/fake_machine.h"
@@ -211,6 +212,109 @@ TEST(JournalTest, APartialRollBackSaysSoAndTheNextStartFinishesIt) {
   const auto report = RecoverInterruptedRuns(*fake, kFolder, {});
   EXPECT_EQ(report.stepsRestored, 1u);  // only what was left
   EXPECT_EQ(fake->Snapshot(), before);
+}
+
+// Counts what a run costs the machine below: journal opens and appends, and renames.
+struct CountingMachine : FakeMachine {
+  std::size_t appenders = 0;
+  std::size_t appendsOutsideAppenders = 0;
+  std::size_t moves = 0;
+  std::unique_ptr<FileAppender> OpenForAppend(std::string_view path) override {
+    ++appenders;
+    struct Appender : FileAppender {
+      FakeMachine* machine;
+      std::string path;
+      ErrorCode Append(std::string_view bytes) override { return machine->FakeMachine::AppendFile(path, bytes); }
+    };
+    auto appender = std::make_unique<Appender>();
+    appender->machine = this;
+    appender->path = std::string(path);
+    return appender;
+  }
+  ErrorCode AppendFile(std::string_view path, std::string_view bytes) override {
+    ++appendsOutsideAppenders;
+    return FakeMachine::AppendFile(path, bytes);
+  }
+  ErrorCode MoveFile(std::string_view from, std::string_view to, bool replace) override {
+    ++moves;
+    return FakeMachine::MoveFile(from, to, replace);
+  }
+};
+
+// Files removed from a tree of folders, then the folders, deepest first: what an uninstall does.
+// Each file is kept aside once and each folder with what it keeps goes aside in one rename; a
+// rollback puts all of it back, a commit leaves nothing behind. The journal is opened once.
+TEST(JournalTest, RemovingATreeKeepsEachFileAndFolderAsideOnceAndOpensTheJournalOnce) {
+  auto fake = std::make_shared<CountingMachine>();
+  fake->AddFolder("C:\\ProgramData");
+  std::vector<std::string> files;
+  for (const char* folder : {"C:\\app\\a", "C:\\app\\a\\deep", "C:\\app\\b"}) {
+    for (int i = 0; i < 3; ++i) {
+      files.push_back(std::string(folder) + "\\f" + std::to_string(i) + ".dat");
+      fake->AddFile(files.back(), "bytes of " + files.back(), 10 + i);
+    }
+  }
+  fake->AddFile("C:\\app\\top.dat", "top", 5);
+  files.push_back("C:\\app\\top.dat");
+  const std::string before = fake->Snapshot();
+  auto removeAll = [&](Machine& m) {
+    for (const auto& file : files) ASSERT_EQ(m.DeleteFile(file), kOk) << file;
+    for (const char* folder : {"C:\\app\\a\\deep", "C:\\app\\a", "C:\\app\\b", "C:\\app"}) {
+      EXPECT_TRUE(m.FolderIsEmpty(folder)) << folder;
+      ASSERT_EQ(m.RemoveFolder(folder), kOk) << folder;
+    }
+  };
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "commit" : "roll back");
+    fake->appenders = fake->appendsOutsideAppenders = fake->moves = 0;
+    auto journaled = MakeRunJournal(fake, kFolder);
+    removeAll(*journaled);
+    EXPECT_FALSE(fake->HasFolder("C:\\app"));
+    EXPECT_EQ(fake->appenders, 1u);
+    EXPECT_EQ(fake->appendsOutsideAppenders, 0u) << "every journal line through the one appender";
+    EXPECT_EQ(fake->moves, files.size() + 4) << "one rename per file and per folder";
+    if (commit) {
+      journaled->Commit();
+      auto plain = std::make_shared<FakeMachine>();
+      plain->AddFolder("C:\\ProgramData");
+      EXPECT_EQ(fake->Snapshot(), plain->Snapshot()) << "nothing kept is left";
+    } else {
+      EXPECT_TRUE(journaled->RollBack({}));
+      EXPECT_EQ(fake->Snapshot(), before);
+    }
+  }
+}
+
+// A folder renamed aside whose name was taken again later in the run (an uninstall, then an
+// install of the same folder): the rollback removes the new folder when it is empty, else puts
+// the kept files back into it one by one.
+TEST(JournalTest, AFolderKeptAsideComesBackIntoAFolderMadeAgainMeanwhile) {
+  for (const bool userFileLeft : {false, true}) {
+    SCOPED_TRACE(userFileLeft ? "folder made again keeps a user's file" : "folder made again is empty");
+    auto fake = Machine0();
+    fake->AddFile("C:\\app\\sub\\deep\\kept.dat", "deep bytes", 7);
+    fake->FindFile("C:\\app\\inuse.bin")->locked = false;
+    const std::string before = fake->Snapshot();
+    auto journaled = MakeRunJournal(fake, kFolder);
+    for (const char* file : {"C:\\app\\file.bin", "C:\\app\\inuse.bin", "C:\\app\\sub\\deep\\kept.dat"}) {
+      ASSERT_EQ(journaled->DeleteFile(file), kOk) << file;
+    }
+    ASSERT_EQ(journaled->SetAttributes("C:\\app\\readonly.bin", attribute::kNormal), kOk);
+    ASSERT_EQ(journaled->DeleteFile("C:\\app\\readonly.bin"), kOk);
+    for (const char* folder : {"C:\\app\\sub\\deep", "C:\\app\\sub", "C:\\app"}) {
+      ASSERT_EQ(journaled->RemoveFolder(folder), kOk) << folder;
+    }
+    ASSERT_EQ(journaled->CreateFolder("C:\\app"), kOk);
+    ASSERT_EQ(journaled->CopyFile("C:\\src\\new.bin", "C:\\app\\file.bin", {}), kOk);
+    if (userFileLeft) fake->AddFile("C:\\app\\user.txt", "mine", 9);  // not the run's: stays
+    EXPECT_TRUE(journaled->RollBack({}));
+    if (userFileLeft) {
+      EXPECT_EQ(*fake->ReadFile("C:\\app\\user.txt"), "mine");
+      ASSERT_EQ(fake->DeleteFile("C:\\app\\user.txt"), kOk);
+    }
+    fake->FindFile("C:\\app\\inuse.bin")->locked = true;
+    EXPECT_EQ(fake->Snapshot(), before);
+  }
 }
 
 }  // namespace

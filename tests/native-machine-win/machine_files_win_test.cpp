@@ -187,6 +187,67 @@ TEST_F(MachineFiles, FilesHeldOpenByOthers) {
   EXPECT_EQ(machine->DeleteFile(held), kErrorSharingViolation);
 }
 
+// Moving aside what an uninstall deletes: only a file a delete could take goes, the rest stays
+// where it is with its bytes.
+TEST_F(MachineFiles, MoveAsideTakesOnlyWhatADeleteCouldTake) {
+  const struct Case {
+    const char* name;
+    DWORD holderShare;  // kNoHolder: nobody holds it
+    bool readOnly;
+    bool asideTaken;
+    ErrorCode expected;
+  } cases[] = {
+      {"free", MAXDWORD, false, false, kOk},
+      {"read-only", MAXDWORD, true, false, kErrorAccessDenied},
+      {"held without sharing", 0, false, false, kErrorSharingViolation},
+      {"held sharing everything", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, false, false,
+       kErrorSharingViolation},
+      {"aside name taken", MAXDWORD, false, true, kErrorAlreadyExists},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Make(std::string(c.name) + ".dll", "bytes of " + std::string(c.name));
+    const std::string aside = path + ".~kept.1";
+    if (c.asideTaken) Make(std::string(c.name) + ".dll.~kept.1", "someone else's");
+    if (c.readOnly) ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    {
+      platform::UniqueFile holder;
+      if (c.holderShare != MAXDWORD) {
+        holder = platform::UniqueFile(::CreateFileA(path.c_str(), GENERIC_READ, c.holderShare, nullptr, OPEN_EXISTING,
+                                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(holder);
+      }
+      const ErrorCode result = machine->MoveAside(path, aside);
+      if (c.expected == kErrorAlreadyExists) {
+        EXPECT_TRUE(result == kErrorAlreadyExists || result == kErrorFileExists) << result;
+      } else {
+        EXPECT_EQ(result, c.expected);
+      }
+    }
+    const bool moved = c.expected == kOk;
+    EXPECT_EQ(Read(moved ? aside : path), "bytes of " + std::string(c.name));
+    EXPECT_EQ(Exists(path), !moved);
+    if (c.asideTaken) EXPECT_EQ(Read(aside), "someone else's");
+    if (c.readOnly) ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
+TEST_F(MachineFiles, CopyToANewFileNeverTouchesOneThatIsThere) {
+  const std::string source = Make("src/new.bin", Pattern(70000));
+  const std::string there = Make("dst/there.bin", "already there");
+  EXPECT_EQ(machine->CopyToNewFile(source, there, {}), kErrorFileExists);
+  EXPECT_EQ(Read(there), "already there");
+  std::uint64_t total = 0;
+  ASSERT_EQ(machine->CopyToNewFile(source, root + "dst\\new.bin",
+                                   [&](std::uint64_t t) {
+                                     total = t;
+                                     return true;
+                                   }),
+            kOk);
+  EXPECT_EQ(Read(root + "dst\\new.bin"), Pattern(70000));
+  EXPECT_EQ(total, 70000u) << "the final total is reported";
+}
+
 // A run holds its journal open: others may still append to it and read it, but not delete it or
 // open it exclusively, and the hold ends with its owner.
 TEST_F(MachineFiles, HeldFileTakesAppendsButRefusesExclusiveUse) {
@@ -202,6 +263,20 @@ TEST_F(MachineFiles, HeldFileTakesAppendsButRefusesExclusiveUse) {
   }
   EXPECT_TRUE(machine->CanOpenExclusively(path));
   EXPECT_EQ(machine->DeleteFile(path), kOk);
+  // The journal is written through one handle kept open beside the hold: every append lands at
+  // the end, also after others appended, and is readable at once.
+  {
+    std::shared_ptr<void> hold = machine->HoldOpen(path);
+    const auto appender = machine->OpenForAppend(path);
+    ASSERT_TRUE(appender);
+    EXPECT_EQ(appender->Append("one\n"), kOk);
+    EXPECT_EQ(machine->AppendFile(path, "other\n"), kOk);
+    EXPECT_EQ(appender->Append("two\n"), kOk);
+    EXPECT_EQ(machine->ReadFile(path), "one\nother\ntwo\n");
+    EXPECT_EQ(machine->DeleteFile(path), kErrorSharingViolation);
+  }
+  EXPECT_TRUE(machine->CanOpenExclusively(path)) << "both handles are gone with their owners";
+  EXPECT_FALSE(machine->OpenForAppend(root + "missing\\journal.log")) << "no folder, no appender";
 }
 
 TEST_F(MachineFiles, FoldersAndListings) {
@@ -229,6 +304,9 @@ TEST_F(MachineFiles, FoldersAndListings) {
   for (const auto& f : all) relatives.push_back(f.relative + f.path.substr(f.path.rfind('\\') + 1));
   EXPECT_THAT(relatives, UnorderedElementsAre("a.txt", "sub\\c.txt", "sub\\deeper\\d.txt"));
   EXPECT_EQ(all.front().relative, "") << "the folder's own files come before its sub-folders'";
+  EXPECT_THAT(machine->ListFolders(folder).value_or(std::vector<std::string>{"<none>"}),
+              UnorderedElementsAre(root + "tree\\sub", root + "tree\\empty.txt"));
+  EXPECT_FALSE(machine->ListFolders(root + "missing"));
   EXPECT_TRUE(machine->ListFiles(root + "missing", "*", true).empty());
 
   EXPECT_EQ(machine->RemoveFolder(root + "tree\\empty.txt"), kOk);

@@ -6,8 +6,11 @@
 //
 // Keeping the old state until the run ends:
 //   - a replaced or deleted file is renamed aside beside its target (same volume) and kept until
-//     Commit; a copy goes to a temporary name beside its target and is moved over it afterwards,
-//     so a failed or partial copy never replaces anything;
+//     Commit; a copy over an existing file goes to a temporary name beside its target and is moved
+//     over it afterwards, so a failed or partial copy never replaces anything; a copy to a free
+//     target goes straight there, since removing it is the whole way back;
+//   - a folder removed while it holds nothing but kept originals is renamed aside whole with them,
+//     still kept, and put back as it was (or its files one by one into a folder made again since);
 //   - registry writes record the old type and data (or absence) and the keys the write creates,
 //     in the registry view of the moment; deleted keys are recorded with their values first;
 //   - an INI file's bytes are recorded before this run's first edit of it; appended, truncated
@@ -15,9 +18,10 @@
 //   - a restart schedule is recorded as the Session Manager's PendingFileRenameOperations value,
 //     which is where the system keeps it.
 //
-// Journal file: one entry per line, fields escaped so that no byte of data can split a line, each
-// line ending in a checksum; a line without its line break or with a wrong checksum (a kill in
-// the middle of an append) is ignored. Restoring a change appends a "done" line for it, so a
+// Journal file: kept open for appending for the whole run; one entry per line, written to the
+// file (in the system's hands, which a killed process cannot take back) before the change; fields
+// escaped so that no byte of data can split a line, each line ending in a checksum; a line
+// without its line break or with a wrong checksum (a kill in the middle of an append) is ignored. Restoring a change appends a "done" line for it, so a
 // killed restore resumes after the last finished step; each step can itself be re-run. Commit
 // appends a "commit" line before it deletes the kept originals, so a kill during Commit finishes
 // the commit at the next start instead of rolling back.
@@ -29,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -113,6 +118,10 @@ class JournalingMachine final : public Machine, public RunJournal {
   [[nodiscard]] ErrorCode Journal(std::string_view kind, std::vector<std::string> fields,
                                   std::string_view bitness = {});
   [[nodiscard]] ErrorCode OpenJournal();
+  // Writes one whole line to the open journal.
+  [[nodiscard]] ErrorCode AppendLine(const std::string& line);
+  // Marks an entry as needing no restore (its change was never made).
+  void Cancel(std::size_t seq);
   void CloseJournal(bool deleteIt);
   // A free name beside path for a kept original or a temporary copy.
   std::string NameBeside(std::string_view path, std::string_view suffix);
@@ -123,7 +132,12 @@ class JournalingMachine final : public Machine, public RunJournal {
   void PutBackAside(const std::string& path);
   // What a plain delete or replace of an existing file would fail with (in use, read-only).
   ErrorCode ReplaceBlocked(std::string_view path);
+  ErrorCode ReplaceBlocked(std::string_view path, const std::optional<FileInfo>& info);
   void Touched(std::string_view path);  // forget that an INI file's bytes are kept
+  // True when folder holds nothing but this run's kept originals and kept folders; nullopt when
+  // the machine cannot list its sub-folders.
+  std::optional<bool> HoldsOnlyKept(std::string_view folder);
+  bool IsKept(std::string_view path) const;  // a kept original, or inside a kept folder
   [[nodiscard]] ErrorCode KeepFileBytes(const std::string& path);
   [[nodiscard]] ErrorCode KeepRegistryValue(RegistryRoot root, std::string_view key, std::string_view name,
                                             std::string_view bitness = {});
@@ -135,11 +149,14 @@ class JournalingMachine final : public Machine, public RunJournal {
   std::string journalPath_;
   std::string bitness_ = "Win32";
   std::shared_ptr<void> hold_;
+  // The journal stays open for appending from the first line to the end of the run.
+  std::unique_ptr<FileAppender> journalFile_;
   bool open_ = false;
   std::size_t nextSeq_ = 1;
   // This run's entries and the ones already restored; the journal file holds the same.
   std::unique_ptr<journal::Content> content_;
   std::map<std::string, std::string> asides_;  // lower-case path -> path of this run's kept originals
+  std::map<std::string, std::string> keptFolders_;  // the same for folders renamed aside with them
   std::set<std::string> iniKept_;              // lower-case INI paths whose bytes are kept
 };
 

@@ -107,6 +107,14 @@ struct ShortcutSpec {
   int showCommand = 1;  // SW_ value
 };
 
+// A file kept open for appending (Machine::OpenForAppend). Each Append hands its bytes to the
+// system before it returns, as AppendFile does, without opening the file again.
+class FileAppender {
+ public:
+  virtual ~FileAppender();
+  [[nodiscard]] virtual ErrorCode Append(std::string_view bytes) = 0;
+};
+
 class Machine {
  public:
   virtual ~Machine();
@@ -128,6 +136,9 @@ class Machine {
   // Files (not folders) in folder matching the wildcard mask, recursing into sub-folders when
   // asked; in the order the file system lists them.
   virtual std::vector<FoundFile> ListFiles(std::string_view folder, std::string_view mask, bool recurse) = 0;
+  // Full paths of the folders directly in folder (links to folders included), in the order the
+  // file system lists them; nullopt when it cannot be listed. The default lists nothing.
+  virtual std::optional<std::vector<std::string>> ListFolders(std::string_view folder);
   // The whole file; nullopt when it cannot be read.
   virtual std::optional<std::string> ReadFile(std::string_view path) = 0;
 
@@ -138,6 +149,11 @@ class Machine {
   // replace is set.
   virtual ErrorCode MoveFile(std::string_view from, std::string_view to, bool replace) = 0;
   virtual ErrorCode DeleteFile(std::string_view path) = 0;
+  // Renames file to the free name aside (same volume) only when nothing holds it open, as a delete
+  // of it would need: when it can be opened exclusively for reading and writing. Otherwise fails
+  // with what that open fails with (kErrorSharingViolation, kErrorAccessDenied for a read-only
+  // file). The default asks CanOpenExclusively, then moves.
+  virtual ErrorCode MoveAside(std::string_view file, std::string_view aside);
   virtual ErrorCode SetAttributes(std::string_view path, std::uint32_t attributes) = 0;
   virtual ErrorCode SetFileTime(std::string_view path, std::uint64_t lastWrite) = 0;
   // One level: the parent must exist. kErrorAlreadyExists when it exists.
@@ -148,6 +164,13 @@ class Machine {
   // Appends bytes to a file (created when missing) and hands them to the system before returning,
   // so that they survive the end of the process at any later point.
   virtual ErrorCode AppendFile(std::string_view path, std::string_view bytes) = 0;
+  // Opens a file (created when missing) for a series of appends, shared as AppendFile shares it:
+  // a journal written line by line pays for one open instead of one per line. nullptr when it
+  // cannot be opened. The default appends through AppendFile each time.
+  virtual std::unique_ptr<FileAppender> OpenForAppend(std::string_view path);
+  // Copies source to a new file target; fails with kErrorFileExists, leaving target alone, when
+  // target exists. The default looks first and then copies.
+  virtual ErrorCode CopyToNewFile(std::string_view source, std::string_view target, const CopyProgress& progress);
   // Cuts a file back to size bytes.
   virtual ErrorCode TruncateFile(std::string_view path, std::uint64_t size) = 0;
   // Opens the file (created when missing) and keeps it open until the returned owner is released:

@@ -73,6 +73,7 @@ class FakeMachine : public Machine {
   bool CanOpenExclusively(std::string_view path) override;
   bool FolderIsEmpty(std::string_view folder) override;
   std::vector<FoundFile> ListFiles(std::string_view folder, std::string_view mask, bool recurse) override;
+  std::optional<std::vector<std::string>> ListFolders(std::string_view folder) override;
   std::optional<std::string> ReadFile(std::string_view path) override;
   ErrorCode CopyFile(std::string_view source, std::string_view target, const CopyProgress& progress) override;
   ErrorCode MoveFile(std::string_view from, std::string_view to, bool replace) override;
