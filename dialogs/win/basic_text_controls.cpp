@@ -114,6 +114,8 @@ class EditComponent : public WinComponent {
     if (Stored(prop::kText) == nullptr) DefineProperty(prop::kText, "");
     if (Stored(prop::kReadOnly) == nullptr) DefineProperty(prop::kReadOnly, "False");
     if (Stored(prop::kMaxLength) == nullptr) DefineProperty(prop::kMaxLength, "0");
+    // Text boxes are white even when read-only, unless the definition says otherwise.
+    if (Stored(prop::kColor) == nullptr) DefineProperty(prop::kColor, "clWindow");
     DefineProperty(prop::kSelLength, "0");
   }
 

@@ -35,6 +35,8 @@ class MemoComponent : public ExtendedComponent {
     DefineDefault(prop::kMaxLength, "0");
     DefineDefault(prop::kWordWrap, "True");
     DefineDefault("ScrollBars", "ssNone");
+    // A read-only memo (a licence) stays white like any other text box rather than turning grey.
+    DefineDefault(prop::kColor, "clWindow");
   }
 
   void Create(const CreateContext& context) override {
