@@ -13,9 +13,15 @@ constexpr SystemGlassFacts kThemesOff{true, false, false, 96};
 constexpr SystemGlassFacts kBefore6{false, true, false, 96};
 
 Properties GlassForm(std::string top, std::string border = "bsSingle", std::string color = "clWhite") {
-  return {{"GlassFrame.Enabled", "True"}, {"GlassFrame.Left", "4"},     {"GlassFrame.Top", std::move(top)},
-          {"GlassFrame.Right", "6"},      {"GlassFrame.Bottom", "10"}, {"BorderStyle", std::move(border)},
-          {"Color", std::move(color)},   {"Width", "400"},            {"Height", "300"}};
+  return {{"GlassFrame.Enabled", "True"},
+          {"GlassFrame.Left", "4"},
+          {"GlassFrame.Top", std::move(top)},
+          {"GlassFrame.Right", "6"},
+          {"GlassFrame.Bottom", "10"},
+          {"BorderStyle", std::move(border)},
+          {"Color", std::move(color)},
+          {"Width", "400"},
+          {"Height", "300"}};
 }
 
 struct GlassCase {
@@ -172,13 +178,22 @@ const std::string kNoPage =
 const std::string kNoMovie = "Add a movie.swf file to your project to display it here.";
 
 const StandInCase kStandIns[] = {
-    {"PageOfTheLanguageWins", "THTMLViewer", "German", {"index.htm", "index.German.htm"}, "index.German.htm",
-     "Document", "C:\\SUPPORT\\index.German.htm"},
-    {"PageWithoutLanguage", "THTMLViewer", "German", {"INDEX.HTM"}, "index.htm", "Document",
-     "C:\\SUPPORT\\index.htm"},
+    {"PageOfTheLanguageWins",
+     "THTMLViewer",
+     "German",
+     {"index.htm", "index.German.htm"},
+     "index.German.htm",
+     "Document",
+     "C:\\SUPPORT\\index.German.htm"},
+    {"PageWithoutLanguage", "THTMLViewer", "German", {"INDEX.HTM"}, "index.htm", "Document", "C:\\SUPPORT\\index.htm"},
     {"NoPage", "THTMLViewer", "", {"index.html", "movie.swf"}, kNoPage, "Document", ""},
-    {"MovieOfTheLanguageWins", "TFlashFrame", "French", {"movie.French.swf", "movie.swf"}, "movie.French.swf",
-     "Movie", "C:\\SUPPORT\\movie.French.swf"},
+    {"MovieOfTheLanguageWins",
+     "TFlashFrame",
+     "French",
+     {"movie.French.swf", "movie.swf"},
+     "movie.French.swf",
+     "Movie",
+     "C:\\SUPPORT\\movie.French.swf"},
     {"MovieWithoutLanguage", "TFlashFrame", "", {"movie.swf"}, "movie.swf", "Movie", "C:\\SUPPORT\\movie.swf"},
     {"NoMovie", "TFlashFrame", "French", {"movie.German.swf"}, kNoMovie, "Movie", ""},
 };

@@ -31,8 +31,8 @@ FormValue Word(std::string text, FormValue::Kind kind = FormValue::Kind::kIdent)
 
 TEST(SystemGlassFacts, AreThoseOfTheRunningSystem) {
   const SystemGlassFacts facts = ReadSystemGlassFacts();
-  std::printf("windows 6 or later %d, themes %d, composition %d, %d dpi\n", facts.windows6OrLater,
-              facts.themesActive, facts.compositionEnabled, facts.pixelsPerInch);
+  std::printf("windows 6 or later %d, themes %d, composition %d, %d dpi\n", facts.windows6OrLater, facts.themesActive,
+              facts.compositionEnabled, facts.pixelsPerInch);
   const HDC screen = ::GetDC(nullptr);
   EXPECT_EQ(facts.pixelsPerInch, ::GetDeviceCaps(screen, LOGPIXELSY));
   ::ReleaseDC(nullptr, screen);

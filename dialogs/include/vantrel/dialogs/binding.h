@@ -25,10 +25,10 @@ inline constexpr std::string_view kGlassRight = "GlassFrame.Right";
 inline constexpr std::string_view kGlassBottom = "GlassFrame.Bottom";
 inline constexpr std::string_view kGlassSheet = "GlassFrame.SheetOfGlass";
 inline constexpr std::string_view kBorderStyle = "BorderStyle";
-inline constexpr std::string_view kGlowSize = "GlowSize";          // glow label: 0 for no glow
-inline constexpr std::string_view kDocument = "Document";          // HTML viewer: the page shown
-inline constexpr std::string_view kMovie = "Movie";                // Flash frame: the movie played
-inline constexpr std::string_view kPlayerPath = "PlayerPath";      // Flash frame: the player control
+inline constexpr std::string_view kGlowSize = "GlowSize";      // glow label: 0 for no glow
+inline constexpr std::string_view kDocument = "Document";      // HTML viewer: the page shown
+inline constexpr std::string_view kMovie = "Movie";            // Flash frame: the movie played
+inline constexpr std::string_view kPlayerPath = "PlayerPath";  // Flash frame: the player control
 }  // namespace prop
 
 // The decoration shape the glass rules put on a dialog with a glass top margin.
