@@ -57,6 +57,10 @@ void Grow(Component& form, std::string_view bound) {
 
 }  // namespace
 
+bool GlassActive(DialogForm& dialog, const SystemGlassFacts& system) {
+  return system.windows6OrLater && system.compositionEnabled && GlassEnabled(dialog.Form());
+}
+
 bool GlassDrawable(const SystemGlassFacts& system) { return system.windows6OrLater && system.themesActive; }
 
 void ApplyGlassRules(DialogForm& dialog, const DialogEnvironment& environment) {

@@ -102,6 +102,24 @@ const GlassCase kGlassCases[] = {
 INSTANTIATE_TEST_SUITE_P(Glass, GlassRuleTest, ::testing::ValuesIn(kGlassCases),
                          [](const auto& info) { return info.param.label; });
 
+TEST_F(BindingTest, GlassIsActiveOnlyWithCompositionOnWindows6AndAnEnabledFrame) {
+  struct Case {
+    SystemGlassFacts system;
+    std::string enabled;
+    bool active;
+  };
+  const Case cases[] = {{kComposition, "True", true},
+                        {kComposition, "False", false},
+                        {kThemesOnly, "True", false},
+                        {{false, true, true, 96}, "True", false},
+                        {{true, false, true, 96}, "True", true}};
+  for (const Case& c : cases) {
+    Dialog({}, {{"GlassFrame.Enabled", c.enabled}});
+    EXPECT_EQ(GlassActive(*dialog_, c.system), c.active)
+        << c.enabled << c.system.windows6OrLater << c.system.themesActive << c.system.compositionEnabled;
+  }
+}
+
 TEST_F(BindingTest, GlassMarginsScaleAndTheShapeIsMadeOnlyOnce) {
   fake_.environment.system = {true, true, false, 144};
   Dialog({}, GlassForm("20", "bsSizeable"));

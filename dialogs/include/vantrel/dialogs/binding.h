@@ -43,6 +43,10 @@ struct SystemGlassFacts {
   int pixelsPerInch = 96;
 };
 
+// The dialog's glass is active: Windows 6.0 or later, its glass frame enabled, desktop composition
+// on. What DialogEnvironment::glassActive answers on a real system.
+bool GlassActive(DialogForm& dialog, const SystemGlassFacts& system);
+
 // What binding needs beyond the dialog itself. The Windows layer fills the functions with the
 // file system and its boxes; host tests with fakes.
 struct DialogEnvironment {
