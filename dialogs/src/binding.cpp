@@ -11,6 +11,7 @@
 #include "binding_internal.h"
 #include "vantrel/dialogs/dialog_rules.h"
 #include "vantrel/dialogs/dialog_text.h"
+#include "vantrel/dialogs/property_values.h"
 #include "vantrel/script/ascii.h"
 #include "vantrel/script/variable_manager.h"
 #include "vantrel/script/window_title.h"
@@ -168,6 +169,35 @@ void LoadRoleFile(Binder& binder, Component& component, int role, bool richText)
   }
 }
 
+// The HTML viewer and the Flash frame show a page or movie of the support folder; the path is
+// kept as a property and the control's text names the file (or says which file to add).
+void LoadStandInFile(Binder& binder, Component& component, std::string_view base, std::string_view extension,
+                     std::string_view property, std::string_view missingMessage) {
+  const DialogEnvironment& environment = binder.environment;
+  std::vector<std::string> candidates;
+  if (!environment.language.empty()) {
+    candidates.push_back(std::string(base) + "." + environment.language + std::string(extension));
+  }
+  candidates.push_back(std::string(base) + std::string(extension));
+  for (const std::string& candidate : candidates) {
+    const std::string path = environment.supportFolder + candidate;
+    if (!FileExists(environment, path)) continue;
+    component.SetProperty(property, path);
+    component.SetProperty(prop::kText, candidate);
+    return;
+  }
+  component.SetProperty(prop::kText, missingMessage);
+}
+
+// A glow the system cannot draw would leave thin text on a designed background; bold stands in.
+void BoldWithoutGlow(Binder& binder, Component& component) {
+  if (GlassDrawable(binder.environment.system)) return;
+  const std::optional<std::int64_t> glow = ParseInteger(PropertyText(component, prop::kGlowSize));
+  if (!glow || *glow <= 0) return;
+  const std::optional<std::uint8_t> styles = ParseFontStyles(component.Property(prop::kFontStyle).value_or("[]"));
+  component.SetProperty(prop::kFontStyle, FontStylesText(static_cast<std::uint8_t>(styles.value_or(0) | kFontBold)));
+}
+
 // The first read-only memo and rich edit tell when their text has been scrolled to the end, so
 // that rules can enable an accept box only then.
 void HookScrollToEnd(Binder& binder, Component& component, Component*& slot) {
@@ -305,6 +335,7 @@ void BindTextAndButtons(Binder& binder, Component& component, int role) {
   if (component.Is("TGlowLabel")) {
     Charset(binder, component);
     Template(binder, component, prop::kCaption);
+    BoldWithoutGlow(binder, component);
     if (role == 1) component.SetProperty(prop::kCaption, Value(binder, "PROGRESSTEXT"));
   }
   if (component.Is("TPanel") || component.Is("TGroupBox") || component.Is("TTabSheet")) {
@@ -394,8 +425,20 @@ void BindValueControls(Binder& binder, Component& component, const std::optional
   if (component.Is("THTMLViewer")) {
     if (binder.charset) component.SetProperty(prop::kCharSet, std::to_string(*binder.charset));
     component.SetDoubleBuffered(binder.glass);
+    if (role == 1) {
+      LoadStandInFile(binder, component, "index", ".htm", prop::kDocument,
+                      "Add an index.htm file to your project to display it here, along with any other additional "
+                      "support/linked files.");
+    }
   }
-  if (component.Is("TFlashFrame")) GlassBuffer(binder, component);
+  if (component.Is("TFlashFrame")) {
+    GlassBuffer(binder, component);
+    component.SetProperty(prop::kPlayerPath, binder.environment.supportFolder + "flash.ocx");
+    if (role == 1) {
+      LoadStandInFile(binder, component, "movie", ".swf", prop::kMovie,
+                      "Add a movie.swf file to your project to display it here.");
+    }
+  }
   if (component.Is("TAnimate")) {
     component.SetDoubleBuffered(binder.glass);
     component.SetProperty(prop::kActive, "True");
@@ -492,6 +535,7 @@ void BindForm(Binder& binder, Component& form) {
     caption += suffix;
   }
   form.SetProperty(prop::kCaption, caption);
+  ApplyGlassRules(binder.dialog, binder.environment);
 }
 
 }  // namespace

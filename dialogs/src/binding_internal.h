@@ -25,6 +25,11 @@ struct DialogBinding {
 
 DialogBinding& BindingOf(DialogForm& dialog);
 
+// The dialog's own glass rules (glass_rules.cpp): nothing unless its glass frame is enabled.
+void ApplyGlassRules(DialogForm& dialog, const DialogEnvironment& environment);
+// Whether the system draws glows and glass: Windows 6.0 or later with themes on.
+bool GlassDrawable(const SystemGlassFacts& system);
+
 // Sets the suppression flag for its lifetime and restores the previous value afterwards.
 class EventSuppression {
  public:

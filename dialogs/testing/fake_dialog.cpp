@@ -23,7 +23,7 @@ struct ClassDefaults {
 const std::vector<ClassDefaults>& DefaultsTable() {
   static const std::vector<ClassDefaults> table{
       {"TLabel", {{"Caption", ""}}},
-      {"TGlowLabel", {{"Caption", ""}}},
+      {"TGlowLabel", {{"Caption", ""}, {"Font.Style", "[]"}, {"GlowSize", "0"}}},
       {"TStaticText", {{"Caption", ""}}},
       {"TPanel", {{"Caption", ""}}},
       {"TGroupBox", {{"Caption", ""}}},
@@ -57,7 +57,9 @@ const std::vector<ClassDefaults>& DefaultsTable() {
       {"TPTShellList", {{"Path", ""}, {"SelectedPath", ""}, {"HideSelection", "True"}}},
       {"TPTShellCombo", {{"Path", ""}}},
       {"TAnimate", {{"Active", "False"}}},
-      {"THTMLViewer", {{"CharSet", "1"}}},
+      {"THTMLViewer", {{"CharSet", "1"}, {"Text", ""}, {"Document", ""}}},
+      {"TFlashFrame", {{"Text", ""}, {"Movie", ""}, {"PlayerPath", ""}}},
+      {"TShape", {{"Pen.Color", "clBlack"}, {"Brush.Color", "clWhite"}}},
   };
   return table;
 }
@@ -162,6 +164,11 @@ std::vector<Component*> FakeDialog::Components() {
   components.reserve(components_.size());
   for (const auto& component : components_) components.push_back(component.get());
   return components;
+}
+
+Component* FakeDialog::AddComponent(std::string_view className, std::string_view name) {
+  components_.push_back(std::make_unique<FakeComponent>(std::string(className), std::string(name)));
+  return components_.back().get();
 }
 
 FakeComponent& FakeDialog::operator[](std::string_view name) {

@@ -198,6 +198,32 @@ std::vector<Component*> DialogWindow::Components() {
   return all;
 }
 
+Component* DialogWindow::AddComponent(std::string_view className, std::string_view name) {
+  if (!script::IEquals(className, "TShape") || window_.get() == nullptr) return nullptr;
+  FormObject object;
+  object.className = "TShape";
+  object.name = std::string(name);
+  const auto add = [&object](std::string_view property, FormValue::Kind kind, std::string text, std::int64_t number) {
+    FormValue value;
+    value.kind = kind;
+    value.text = std::move(text);
+    value.integer = number;
+    object.properties.push_back(FormProperty{std::string(property), std::move(value)});
+  };
+  // A new shape's own defaults, so that its colours can be assigned.
+  add("Width", FormValue::Kind::kInt8, "", 65);
+  add("Height", FormValue::Kind::kInt8, "", 65);
+  add("Pen.Color", FormValue::Kind::kIdent, "clBlack", 0);
+  add("Brush.Color", FormValue::Kind::kIdent, "clWhite", 0);
+  std::unique_ptr<WinComponent> component = MakeWinComponent(object);
+  const CreateContext context{window_.get(), kFirstControlId + static_cast<int>(components_.size()), dpi_,
+                              static_cast<HFONT>(font_.get()), window_.get()};
+  component->Create(context);
+  components_.push_back(std::move(component));
+  ::InvalidateRect(window_.get(), nullptr, TRUE);
+  return components_.back().get();
+}
+
 void DialogWindow::CreateComponents(const FormObject& parent, HWND parentWindow) {
   for (const FormObject& child : parent.children) {
     if (script::IEquals(child.name, kFormDesignerName)) continue;

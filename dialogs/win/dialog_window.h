@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vantrel/dialogs/component.h"
@@ -34,6 +35,8 @@ class DialogWindow final : public DialogForm {
 
   Component& Form() override;
   std::vector<Component*> Components() override;
+  // Only shapes: windowless, drawn by the dialog like the definition's own.
+  Component* AddComponent(std::string_view className, std::string_view name) override;
 
   // nullptr once the window has been destroyed (by anyone).
   HWND Handle() const noexcept { return window_.get(); }

@@ -7,12 +7,45 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "vantrel/dialogs/component.h"
 #include "vantrel/dialogs/template_store.h"
 #include "vantrel/script/variable_manager.h"
 
 namespace vantrel::dialogs {
+
+// The dialog's glass frame as its definition gives it. Margins are pixels at 96 DPI until the
+// glass rules (or the window's first showing) scale them once.
+namespace prop {
+inline constexpr std::string_view kGlassEnabled = "GlassFrame.Enabled";
+inline constexpr std::string_view kGlassLeft = "GlassFrame.Left";
+inline constexpr std::string_view kGlassTop = "GlassFrame.Top";
+inline constexpr std::string_view kGlassRight = "GlassFrame.Right";
+inline constexpr std::string_view kGlassBottom = "GlassFrame.Bottom";
+inline constexpr std::string_view kGlassSheet = "GlassFrame.SheetOfGlass";
+inline constexpr std::string_view kBorderStyle = "BorderStyle";
+inline constexpr std::string_view kGlowSize = "GlowSize";      // glow label: 0 for no glow
+inline constexpr std::string_view kDocument = "Document";      // HTML viewer: the page shown
+inline constexpr std::string_view kMovie = "Movie";            // Flash frame: the movie played
+inline constexpr std::string_view kPlayerPath = "PlayerPath";  // Flash frame: the player control
+}  // namespace prop
+
+// The decoration shape the glass rules put on a dialog with a glass top margin.
+inline constexpr std::string_view kGlassShapeName = "ZephSmartShape";
+
+// What the system can draw; the glass rules and glow labels depend on it. The defaults are those
+// of a system with themes and desktop composition, where the rules change nothing.
+struct SystemGlassFacts {
+  bool windows6OrLater = true;
+  bool themesActive = true;
+  bool compositionEnabled = true;
+  int pixelsPerInch = 96;
+};
+
+// The dialog's glass is active: Windows 6.0 or later, its glass frame enabled, desktop composition
+// on. What DialogEnvironment::glassActive answers on a real system.
+bool GlassActive(DialogForm& dialog, const SystemGlassFacts& system);
 
 // What binding needs beyond the dialog itself. The Windows layer fills the functions with the
 // file system and its boxes; host tests with fakes.
@@ -35,6 +68,7 @@ struct DialogEnvironment {
   // True while the dialog's glass frame is active; controls are double-buffered exactly then.
   // Empty: never (no desktop composition).
   std::function<bool(DialogForm& dialog)> glassActive;
+  SystemGlassFacts system;
 };
 
 // Binds the dialog (nothing at all in a silent run). The handlers it wires keep references to the

@@ -123,6 +123,9 @@ class DialogForm {
   virtual std::vector<Component*> Components() = 0;
   // Owned component of that name, ignoring case; nullptr when none.
   Component* FindComponent(std::string_view name);
+  // Creates a component of a definition class on the dialog at run time (after the definition's
+  // own), with the defaults a new one of that class gets; nullptr when the toolkit cannot.
+  virtual Component* AddComponent(std::string_view /*className*/, std::string_view /*name*/) { return nullptr; }
 
   // The dialog key: the definition's file name without folder ("welcome.dfm").
   std::string key;
@@ -133,6 +136,8 @@ class DialogForm {
   std::string customResult;
   bool closingAllowed = false;
   bool modeless = false;
+  // The four glass margins have been scaled for the screen's DPI (done once per dialog).
+  bool glassMarginsScaled = false;
   // The component tree or list selection the information texts describe.
   std::string currentComponentKey;
   // What binding wired and remembered for this dialog (binding.cpp); nothing else reads it.

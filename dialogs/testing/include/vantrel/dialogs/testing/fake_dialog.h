@@ -65,6 +65,7 @@ class FakeDialog : public DialogForm {
 
   Component& Form() override { return *form_; }
   std::vector<Component*> Components() override;
+  Component* AddComponent(std::string_view className, std::string_view name) override;
 
   FakeComponent& form() { return *form_; }
   // The component of that name (ignoring case); throws std::out_of_range when there is none.
