@@ -158,29 +158,53 @@ class ShapeComponent : public WindowlessComponent {
 class BoxedStandInComponent : public ExtendedComponent {
  public:
   explicit BoxedStandInComponent(const FormObject& object) : ExtendedComponent(object) {
-    if (script::IEquals(ClassName(), "THTMLViewer")) DefineDefault("CharSet", "1");
+    DefineDefault(prop::kText, "");
+    if (IsFlash()) {
+      DefineDefault("Movie", "");
+      DefineDefault("PlayerPath", "");
+    } else {
+      DefineDefault("CharSet", "1");
+      DefineDefault("Document", "");
+    }
   }
 
   void Create(const CreateContext& context) override {
     ExtendedComponent::Create(context);
     HWND window = CreateChild(context, "STATIC", WS_CHILD | SS_CENTER | SS_CENTERIMAGE | SS_NOTIFY, WS_EX_CLIENTEDGE);
     if (window == nullptr) return;
-    ::SetWindowTextA(window, script::IEquals(ClassName(), "TFlashFrame") ? "Movie not available"
-                                                                         : "Page not available");
+    ShowNote();
   }
 
-  // The box's note is not the component's text.
+  // The box's note is not the component's text: it shows the text binding gave (the message of a
+  // missing file), else the name of the file that would be shown, else what the box stands for.
   std::optional<std::string> Property(std::string_view name) const override {
-    if (script::IEquals(name, prop::kText) || script::IEquals(name, prop::kCaption)) {
-      return ModelComponent::Property(name);
-    }
+    if (IsModelOnly(name)) return ModelComponent::Property(name);
     return ExtendedComponent::Property(name);
   }
   bool SetProperty(std::string_view name, std::string_view text) override {
-    if (script::IEquals(name, prop::kText) || script::IEquals(name, prop::kCaption)) {
-      return ModelComponent::SetProperty(name, text);
+    if (!IsModelOnly(name)) return ExtendedComponent::SetProperty(name, text);
+    if (!ModelComponent::SetProperty(name, text)) return false;
+    ShowNote();
+    return true;
+  }
+
+ private:
+  bool IsFlash() const { return script::IEquals(ClassName(), "TFlashFrame"); }
+  static bool IsModelOnly(std::string_view name) {
+    return script::IEquals(name, prop::kText) || script::IEquals(name, prop::kCaption) ||
+           script::IEquals(name, "Document") || script::IEquals(name, "Movie");
+  }
+
+  void ShowNote() {
+    if (Handle() == nullptr) return;
+    std::string note = StoredText(prop::kText);
+    if (note.empty()) {
+      const std::string file = StoredText(IsFlash() ? "Movie" : "Document");
+      const std::size_t slash = file.find_last_of("\\/");
+      note = slash == std::string::npos ? file : file.substr(slash + 1);
     }
-    return ExtendedComponent::SetProperty(name, text);
+    if (note.empty()) note = IsFlash() ? "Movie not available" : "Page not available";
+    ::SetWindowTextA(Handle(), note.c_str());
   }
 };
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "vantrel/dialogs/win/system_glass.h"
 #include "vantrel/launcher/message_table.h"
 #include "vantrel/platform/com_apartment.h"
 #include "vantrel/platform/file_io.h"
@@ -92,6 +93,10 @@ RunDialogs::RunDialogs(script::TVariableManager& store, const std::string& suppo
   environment_.freeSpace = FreeBytesOf;
   environment_.confirmCancel = [&store](dialogs::DialogForm& dialog) { return ConfirmCancel(store, dialog); };
   environment_.browseForFolder = BrowseForFolder;
+  environment_.system = dialogs::win::ReadSystemGlassFacts();
+  environment_.glassActive = [this](dialogs::DialogForm& dialog) {
+    return dialogs::GlassActive(dialog, environment_.system);
+  };
 }
 
 RunDialogs::~RunDialogs() {

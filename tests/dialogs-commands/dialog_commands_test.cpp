@@ -120,20 +120,13 @@ struct DisplayCase {
   Expected expected;
 };
 
-ShowOutcome Outcome(int code, std::string customText = {}) {
-  ShowOutcome outcome;
-  outcome.code = code;
-  outcome.customText = std::move(customText);
-  return outcome;
-}
-
 const DisplayCase kDisplayCases[] = {
-    {"ModalNext", {"Display Dialog|welcome|RES|TRUE"}, Outcome(6), "modal", {{"RES", "NEXT"}, {"WINDOWHANDLE", "0"}}},
-    {"MinusOneIsModal", {"Display Dialog|welcome|RES|-1"}, Outcome(7), "modal", {{"RES", "BACK"}}},
-    {"ModalCancel", {"Display Dialog|welcome|RES|true"}, Outcome(2), "modal", {{"RES", "CANCEL"}}},
+    {"ModalNext", {"Display Dialog|welcome|RES|TRUE"}, ShowOutcome{6}, "modal", {{"RES", "NEXT"}, {"WINDOWHANDLE", "0"}}},
+    {"MinusOneIsModal", {"Display Dialog|welcome|RES|-1"}, ShowOutcome{7}, "modal", {{"RES", "BACK"}}},
+    {"ModalCancel", {"Display Dialog|welcome|RES|true"}, ShowOutcome{2}, "modal", {{"RES", "CANCEL"}}},
     {"CustomButtonUpperCased",
      {"Display Dialog|welcome|RES|TRUE"},
-     Outcome(8, "btnReadme"),
+     ShowOutcome{8, "btnReadme"},
      "modal",
      {{"RES", "BTNREADME"}}},
     {"ModelessKeepsTheWindowHandle",
@@ -144,42 +137,42 @@ const DisplayCase kDisplayCases[] = {
     {"AnythingButTrueIsModeless", {"Display Dialog|progress|RES|yes"}, std::nullopt, "modeless", {{"RES", "NOTMODAL"}}},
     {"NeverProducedCodeLeavesTheResult",
      {"Set Variable|RES|old", "Display Dialog|welcome|RES|TRUE"},
-     Outcome(4),
+     ShowOutcome{4},
      "modal",
      {{"RES", "old"}}},
     {"NeverProducedCodeDefinesAMissingResultEmpty",
      {"Display Dialog|welcome|RES|TRUE"},
-     Outcome(1),
+     ShowOutcome{1},
      "modal",
      {{"RES", ""}}},
     {"ResultVariableWithDollarSigns",
      {"Set Variable|RES|", "Display Dialog|welcome|$RES$|TRUE"},
-     Outcome(6),
+     ShowOutcome{6},
      "modal",
      {{"RES", "NEXT"}}},
-    {"NoResultVariable", {"Display Dialog|welcome||TRUE"}, Outcome(6), "modal", {{"RES", std::nullopt}}},
+    {"NoResultVariable", {"Display Dialog|welcome||TRUE"}, ShowOutcome{6}, "modal", {{"RES", std::nullopt}}},
     // Skip condition: the truth of the variable against the truth of the skip value.
     {"SkippedByReference",
      {"Set Variable|SHOWN|TRUE", "Display Dialog|welcome|RES|TRUE|$SHOWN$||TRUE"},
-     Outcome(6),
+     ShowOutcome{6},
      std::nullopt,
      {{"RES", std::nullopt}}},
     {"SkippedByBareName",
      {"Set Variable|SHOWN|-1", "Display Dialog|welcome|RES|TRUE|SHOWN||true"},
-     Outcome(6),
+     ShowOutcome{6},
      std::nullopt,
      {{"RES", std::nullopt}}},
     {"NotSkippedWhenTruthsDiffer",
      {"Set Variable|SHOWN|FALSE", "Display Dialog|welcome|RES|TRUE|$SHOWN$||TRUE"},
-     Outcome(6),
+     ShowOutcome{6},
      "modal",
      {{"RES", "NEXT"}}},
     {"AnyUntrueValueMatchesAFalseSkipValue",
      {"Set Variable|SHOWN|yes", "Display Dialog|welcome|RES|TRUE|$SHOWN$||FALSE"},
-     Outcome(6),
+     ShowOutcome{6},
      std::nullopt,
      {{"RES", std::nullopt}}},
-    {"NoConditionNeverSkips", {"Display Dialog|welcome|RES|TRUE|||FALSE"}, Outcome(6), "modal", {{"RES", "NEXT"}}},
+    {"NoConditionNeverSkips", {"Display Dialog|welcome|RES|TRUE|||FALSE"}, ShowOutcome{6}, "modal", {{"RES", "NEXT"}}},
 };
 
 class DisplayDialogTable : public DialogCommandsTest, public ::testing::WithParamInterface<DisplayCase> {};

@@ -96,8 +96,10 @@ std::vector<std::uint8_t> PngFile(int width, int height, std::array<std::uint8_t
 // Picture.Data: class name as a short string, then (for bitmaps) the size and the file.
 std::vector<std::uint8_t> PictureData(const std::string& className, const std::vector<std::uint8_t>& file,
                                       bool sizeFirst) {
-  std::vector<std::uint8_t> data = {static_cast<std::uint8_t>(className.size())};
-  data.insert(data.end(), className.begin(), className.end());
+  std::vector<std::uint8_t> data;
+  data.reserve(1 + className.size() + 4 + file.size());
+  data.push_back(static_cast<std::uint8_t>(className.size()));
+  for (const char c : className) data.push_back(static_cast<std::uint8_t>(c));
   if (sizeFirst) Put32(data, static_cast<std::uint32_t>(file.size()), false);
   data.insert(data.end(), file.begin(), file.end());
   return data;

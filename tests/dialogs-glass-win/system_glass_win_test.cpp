@@ -43,17 +43,21 @@ TEST(SystemGlassFacts, AreThoseOfTheRunningSystem) {
   ASSERT_TRUE(::GetVersionExA(&version));
 #pragma GCC diagnostic pop
   // A manifest may make the system look older, never newer.
-  if (version.dwMajorVersion >= 6) EXPECT_TRUE(facts.windows6OrLater);
+  if (version.dwMajorVersion >= 6) {
+    EXPECT_TRUE(facts.windows6OrLater);
+  }
 }
 
 TEST(SystemGlassFacts, DialogWithoutDrawableGlassGetsItsDecorationShape) {
+  FormValue enabled;
+  enabled.kind = FormValue::Kind::kTrue;
   FormObject root;
   root.className = "TPoolTemplate";
   root.properties = {{"Caption", Word("Glass", FormValue::Kind::kString)},
                      {"ClientWidth", Number(300)},
                      {"ClientHeight", Number(200)},
                      {"Color", Word("clWhite")},
-                     {"GlassFrame.Enabled", FormValue{FormValue::Kind::kTrue}},
+                     {"GlassFrame.Enabled", enabled},
                      {"GlassFrame.Top", Number(40)}};
   std::unique_ptr<DialogLayer> layer = DialogLayer::Create("C:\\");
   ASSERT_NE(layer->LoadDefinition("1", root, "glass.dfm", {}), nullptr);

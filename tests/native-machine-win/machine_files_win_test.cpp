@@ -209,7 +209,9 @@ TEST_F(MachineFiles, MoveAsideTakesOnlyWhatADeleteCouldTake) {
     const std::string path = Make(std::string(c.name) + ".dll", "bytes of " + std::string(c.name));
     const std::string aside = path + ".~kept.1";
     if (c.asideTaken) Make(std::string(c.name) + ".dll.~kept.1", "someone else's");
-    if (c.readOnly) ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    if (c.readOnly) {
+      ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
     {
       platform::UniqueFile holder;
       if (c.holderShare != MAXDWORD) {
@@ -227,7 +229,9 @@ TEST_F(MachineFiles, MoveAsideTakesOnlyWhatADeleteCouldTake) {
     const bool moved = c.expected == kOk;
     EXPECT_EQ(Read(moved ? aside : path), "bytes of " + std::string(c.name));
     EXPECT_EQ(Exists(path), !moved);
-    if (c.asideTaken) EXPECT_EQ(Read(aside), "someone else's");
+    if (c.asideTaken) {
+      EXPECT_EQ(Read(aside), "someone else's");
+    }
     if (c.readOnly) ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
 }

@@ -5,12 +5,18 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "vantrel/dialogs/component.h"
 
 namespace vantrel::dialogs {
 
 struct ShowOutcome {
+  ShowOutcome() = default;
+  // Implicit so that fakes and tables can write an outcome as {6} or {8, "Custom"}.
+  ShowOutcome(int resultCode, std::string text = {}, std::intptr_t handle = 0)  // NOLINT(google-explicit-constructor)
+      : code(resultCode), customText(std::move(text)), window(handle) {}
+
   int code = -1;             // the dialog's result code when the display ended
   std::string customText;    // code 8: the pressing control's name
   std::intptr_t window = 0;  // the dialog's window handle
