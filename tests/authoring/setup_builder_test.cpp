@@ -228,7 +228,10 @@ TEST(DemoProject, BuildsAndPrintsBack) {
       BuildSetup({demo, temp.Path() / "demo-setup", temp.Path() / "setup.exe", temp.Path() / "oru.lib"});
   EXPECT_TRUE(result.warnings.empty());
   const ZipContent zip = ReadZip(temp.Path() / "demo-setup" / "setup.res");
-  EXPECT_EQ(zip.names, (std::set<std::string>{"readme.txt", "license.txt", "docs/guide.txt"}));
+  // The support files and the wizard pages (compiled) with their rules.
+  EXPECT_EQ(zip.names, (std::set<std::string>{"docs/guide.txt", "finish.dfm", "folder.dfm", "folder.dfm.oruf",
+                                              "license.dfm", "license.dfm.oruf", "license.txt", "progress.dfm",
+                                              "readme.txt", "ready.dfm", "welcome.dfm"}));
 
   const auto script = ReadSetupScript(result.setupExe);
   EXPECT_EQ(script.title, "Vantrel Demo");
