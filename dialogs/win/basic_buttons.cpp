@@ -95,9 +95,9 @@ class CheckComponent : public WinComponent {
 
   bool SetProperty(std::string_view name, std::string_view text) override {
     if (script::IEquals(name, prop::kChecked)) {
-      const auto value = BoolFromText(text);
+      const auto value = ParseBool(text);
       if (!value) return false;
-      const bool changed = *value != BoolFromText(*Property(prop::kChecked)).value_or(false);
+      const bool changed = *value != ParseBool(*Property(prop::kChecked)).value_or(false);
       DefineProperty(prop::kChecked, BoolText(*value));
       if (Handle() != nullptr) ::SendMessageA(Handle(), BM_SETCHECK, *value ? BST_CHECKED : BST_UNCHECKED, 0);
       if (changed) {
@@ -107,7 +107,7 @@ class CheckComponent : public WinComponent {
       return true;
     }
     if (Handle() != nullptr && script::IEquals(name, prop::kWordWrap)) {
-      const auto wrap = BoolFromText(text);
+      const auto wrap = ParseBool(text);
       if (!wrap) return false;
       DefineProperty(prop::kWordWrap, BoolText(*wrap));
       LONG_PTR style = ::GetWindowLongPtrA(Handle(), GWL_STYLE);

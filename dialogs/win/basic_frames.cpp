@@ -18,7 +18,7 @@ bool StoredIs(const ModelComponent& component, std::string_view name, std::strin
 
 int StoredInt(const ModelComponent& component, std::string_view name, int fallback) {
   const auto text = component.ModelComponent::Property(name);
-  return text ? IntFromText(*text).value_or(fallback) : fallback;
+  return text ? ParseInt32(*text).value_or(fallback) : fallback;
 }
 
 UINT BevelEdge(const ModelComponent& component, std::string_view name, std::string_view fallback, bool outer) {

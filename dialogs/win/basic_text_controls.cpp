@@ -50,7 +50,7 @@ class LabelComponent : public WinComponent {
 
   bool SetProperty(std::string_view name, std::string_view text) override {
     if (Handle() != nullptr && script::IEquals(name, prop::kWordWrap)) {
-      const auto wrap = BoolFromText(text);
+      const auto wrap = ParseBool(text);
       if (!wrap) return false;
       DefineProperty(prop::kWordWrap, BoolText(*wrap));
       LONG_PTR style = ::GetWindowLongPtrA(Handle(), GWL_STYLE) & ~static_cast<LONG_PTR>(SS_TYPEMASK);
@@ -151,21 +151,21 @@ class EditComponent : public WinComponent {
 
   bool SetProperty(std::string_view name, std::string_view text) override {
     if (script::IEquals(name, prop::kReadOnly)) {
-      const auto value = BoolFromText(text);
+      const auto value = ParseBool(text);
       if (!value) return false;
       DefineProperty(prop::kReadOnly, BoolText(*value));
       if (Handle() != nullptr) ::SendMessageA(Handle(), EM_SETREADONLY, *value ? TRUE : FALSE, 0);
       return true;
     }
     if (script::IEquals(name, prop::kMaxLength)) {
-      const auto value = IntFromText(text);
+      const auto value = ParseInt32(text);
       if (!value || *value < 0) return false;
       DefineProperty(prop::kMaxLength, std::to_string(*value));
       ApplyLimit();
       return true;
     }
     if (script::IEquals(name, prop::kSelLength)) {
-      const auto value = IntFromText(text);
+      const auto value = ParseInt32(text);
       if (!value || *value < 0) return false;
       if (Handle() != nullptr) {
         DWORD start = 0;
@@ -184,7 +184,7 @@ class EditComponent : public WinComponent {
     ::SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     return static_cast<int>(end - start);
   }
-  virtual int Limit() const { return IntFromText(*Stored(prop::kMaxLength)).value_or(0); }
+  virtual int Limit() const { return ParseInt32(*Stored(prop::kMaxLength)).value_or(0); }
   void ApplyLimit() {
     if (Handle() == nullptr) return;
     // 0 lifts the limit (to the control's maximum), as MaxLength 0 means "no limit".

@@ -8,13 +8,6 @@
 
 namespace vantrel::dialogs::win {
 
-std::optional<long long> ParseInteger(std::string_view text) {
-  if (const auto value = dialogs::ParseInteger(text)) return static_cast<long long>(*value);
-  return std::nullopt;
-}
-
-std::optional<bool> ParseBoolean(std::string_view text) { return dialogs::ParseBool(text); }
-
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;

@@ -10,15 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "control_text.h"
 #include "vantrel/dialogs/form_object.h"
+#include "vantrel/dialogs/property_values.h"
 
 namespace vantrel::dialogs::win {
-
-// Integers and booleans as the shared property values read them.
-std::optional<long long> ParseInteger(std::string_view text);
-// "True"/"False" ignoring case.
-std::optional<bool> ParseBoolean(std::string_view text);
-inline const char* BooleanText(bool value) { return value ? "True" : "False"; }
 
 // Lines of a string-list text: split at CR LF (a lone CR or LF also ends a line); a final line
 // break does not add an empty line.

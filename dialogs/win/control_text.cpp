@@ -4,11 +4,7 @@
 
 namespace vantrel::dialogs::win {
 
-std::optional<bool> BoolFromText(std::string_view text) { return ParseBool(text); }
-
 std::string BoolText(bool value) { return std::string(dialogs::BoolText(value)); }
-
-std::optional<int> IntFromText(std::string_view text) { return ParseInt32(text); }
 
 std::optional<std::uint32_t> ColorFromText(std::string_view text) { return ParseColor(text); }
 

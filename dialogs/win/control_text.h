@@ -9,11 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "vantrel/dialogs/property_values.h"
+
 namespace vantrel::dialogs::win {
 
-std::optional<bool> BoolFromText(std::string_view text);
+// "True" / "False" as an owned text (a property read returns one).
 std::string BoolText(bool value);
-std::optional<int> IntFromText(std::string_view text);
 // A colour as the property values encode it (system colours flagged); ColorRef resolves it.
 std::optional<std::uint32_t> ColorFromText(std::string_view text);
 COLORREF ColorRef(std::uint32_t color);

@@ -31,7 +31,7 @@ int ScreenDpi() {
 int IntProperty(const FormObject& object, std::string_view name, int fallback) {
   const FormProperty* property = object.Find(name);
   if (property == nullptr) return fallback;
-  return IntFromText(ValueText(property->value)).value_or(fallback);
+  return ParseInt32(ValueText(property->value)).value_or(fallback);
 }
 
 std::string TextProperty(const FormObject& object, std::string_view name, std::string fallback = {}) {
@@ -115,7 +115,7 @@ class FormComponent final : public WinComponent {
 };
 
 bool StoredBool(const WinComponent& component, std::string_view name) {
-  return BoolFromText(component.ModelComponent::Property(name).value_or("False")).value_or(false);
+  return ParseBool(component.ModelComponent::Property(name).value_or("False")).value_or(false);
 }
 
 }  // namespace
@@ -308,7 +308,7 @@ LRESULT CALLBACK DialogWindow::ContainerProc(HWND window, UINT message, WPARAM w
 void DialogWindow::PaintWindowless(HWND parent, HDC dc) {
   for (const auto& component : components_) {
     if (component->Handle() != nullptr || component->ParentWindow() != parent) continue;
-    if (!BoolFromText(component->Property(prop::kVisible).value_or("True")).value_or(true)) continue;
+    if (!ParseBool(component->Property(prop::kVisible).value_or("True")).value_or(true)) continue;
     const int saved = ::SaveDC(dc);
     component->PaintOnParent(dc);
     ::RestoreDC(dc, saved);
@@ -412,7 +412,7 @@ void DialogWindow::CollectTabStops(HWND parent, std::vector<HWND>& stops) const 
   for (const auto& component : components_) {
     if (component->Handle() == nullptr || component->ParentWindow() != parent) continue;
     const auto order = component->ModelComponent::Property(prop::kTabOrder);
-    children.emplace_back(order ? IntFromText(*order).value_or(INT_MAX) : INT_MAX, component.get());
+    children.emplace_back(order ? ParseInt32(*order).value_or(INT_MAX) : INT_MAX, component.get());
   }
   std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   // Of a group of radio buttons only the checked one is a stop (the first when none is).

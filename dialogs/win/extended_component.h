@@ -31,7 +31,7 @@ class ExtendedComponent : public WinComponent {
   bool StoredBoolean(std::string_view name, bool fallback) const {
     const std::string* text = Stored(name);
     if (text == nullptr) return fallback;
-    return ParseBoolean(*text).value_or(fallback);
+    return ParseBool(*text).value_or(fallback);
   }
   // Keeps a converted value in the model; the caller has already checked the text.
   void Store(std::string_view name, std::string_view text) { ModelComponent::SetProperty(name, text); }

@@ -197,9 +197,9 @@ class ShellListComponent : public ListViewComponent {
       return true;
     }
     if (script::IEquals(name, "HideSelection")) {
-      const auto value = ParseBoolean(text);
+      const auto value = ParseBool(text);
       if (!value) return false;
-      Store(name, BooleanText(*value));
+      Store(name, BoolText(*value));
       if (Handle() != nullptr) {
         const LONG_PTR style = ::GetWindowLongPtrA(Handle(), GWL_STYLE);
         ::SetWindowLongPtrA(Handle(), GWL_STYLE, *value ? style & ~LVS_SHOWSELALWAYS : style | LVS_SHOWSELALWAYS);

@@ -62,7 +62,7 @@ class MemoComponent : public ExtendedComponent {
     if (Handle() != nullptr) {
       if (script::IEquals(name, prop::kText) || script::IEquals(name, "Lines")) return LiveText();
       if (script::IEquals(name, prop::kReadOnly)) {
-        return BooleanText((::GetWindowLongPtrA(Handle(), GWL_STYLE) & ES_READONLY) != 0);
+        return BoolText((::GetWindowLongPtrA(Handle(), GWL_STYLE) & ES_READONLY) != 0);
       }
     }
     return ExtendedComponent::Property(name);
@@ -78,9 +78,9 @@ class MemoComponent : public ExtendedComponent {
       return true;
     }
     if (script::IEquals(name, prop::kReadOnly)) {
-      const auto value = ParseBoolean(text);
+      const auto value = ParseBool(text);
       if (!value) return false;
-      Store(name, BooleanText(*value));
+      Store(name, BoolText(*value));
       if (Handle() != nullptr) ::SendMessageA(Handle(), EM_SETREADONLY, *value ? TRUE : FALSE, 0);
       return true;
     }
@@ -92,8 +92,8 @@ class MemoComponent : public ExtendedComponent {
       return true;
     }
     if (script::IEquals(name, prop::kWordWrap)) {
-      if (!ParseBoolean(text)) return false;
-      Store(name, BooleanText(*ParseBoolean(text)));
+      if (!ParseBool(text)) return false;
+      Store(name, BoolText(*ParseBool(text)));
       return true;
     }
     if (script::IEquals(name, "ScrollBars")) {

@@ -89,17 +89,17 @@ class TabSheetComponent : public ExtendedComponent {
 
   bool SetProperty(std::string_view name, std::string_view text) override {
     if (script::IEquals(name, "TabVisible")) {
-      const auto value = ParseBoolean(text);
+      const auto value = ParseBool(text);
       if (!value) return false;
-      Store(name, BooleanText(*value));
+      Store(name, BoolText(*value));
       if (page_ != nullptr) page_->Retab();
       return true;
     }
     // The sheet's window is shown by its page control, not by Visible.
     if (script::IEquals(name, prop::kVisible)) {
-      const auto value = ParseBoolean(text);
+      const auto value = ParseBool(text);
       if (!value) return false;
-      Store(name, BooleanText(*value));
+      Store(name, BoolText(*value));
       return true;
     }
     const bool done = ExtendedComponent::SetProperty(name, text);

@@ -165,9 +165,9 @@ class TreeViewComponent : public ExtendedComponent {
       return true;
     }
     if (script::IEquals(name, "HideSelection")) {
-      const auto value = ParseBoolean(text);
+      const auto value = ParseBool(text);
       if (!value) return false;
-      Store(name, BooleanText(*value));
+      Store(name, BoolText(*value));
       if (Handle() != nullptr) {
         const LONG_PTR style = ::GetWindowLongPtrA(Handle(), GWL_STYLE);
         ::SetWindowLongPtrA(Handle(), GWL_STYLE, *value ? style & ~TVS_SHOWSELALWAYS : style | TVS_SHOWSELALWAYS);
@@ -176,9 +176,9 @@ class TreeViewComponent : public ExtendedComponent {
       return true;
     }
     if (script::IEquals(name, prop::kReadOnly)) {
-      const auto value = ParseBoolean(text);
+      const auto value = ParseBool(text);
       if (!value) return false;
-      Store(name, BooleanText(*value));
+      Store(name, BoolText(*value));
       if (Handle() != nullptr) {
         const LONG_PTR style = ::GetWindowLongPtrA(Handle(), GWL_STYLE);
         ::SetWindowLongPtrA(Handle(), GWL_STYLE, *value ? style & ~TVS_EDITLABELS : style | TVS_EDITLABELS);

@@ -29,7 +29,7 @@ bool IsColorProperty(std::string_view name) {
 }
 
 std::optional<int> CharsetFromText(std::string_view text) {
-  if (const auto number = IntFromText(text)) return *number;
+  if (const auto number = ParseInt32(text)) return *number;
   static constexpr std::array<std::pair<std::string_view, int>, 4> kNames{{{"ANSI_CHARSET", ANSI_CHARSET},
                                                                            {"DEFAULT_CHARSET", DEFAULT_CHARSET},
                                                                            {"SYMBOL_CHARSET", SYMBOL_CHARSET},
@@ -82,7 +82,7 @@ void WinComponent::CreateWindowless(const CreateContext& context) {
 RECT WinComponent::ScaledBounds(int dpi) const {
   const auto number = [&](std::string_view name) {
     const std::string* text = Stored(name);
-    return text == nullptr ? 0 : IntFromText(*text).value_or(0);
+    return text == nullptr ? 0 : ParseInt32(*text).value_or(0);
   };
   const int left = number(prop::kLeft);
   const int top = number(prop::kTop);
@@ -94,8 +94,8 @@ HWND WinComponent::CreateChild(const CreateContext& context, const char* windowC
   CreateWindowless(context);
   const RECT bounds = ScaledBounds(context.dpi);
   style |= WS_CHILD;
-  if (BoolFromText(Property(prop::kVisible).value_or("True")).value_or(true)) style |= WS_VISIBLE;
-  if (!BoolFromText(Property(prop::kEnabled).value_or("True")).value_or(true)) style |= WS_DISABLED;
+  if (ParseBool(Property(prop::kVisible).value_or("True")).value_or(true)) style |= WS_VISIBLE;
+  if (!ParseBool(Property(prop::kEnabled).value_or("True")).value_or(true)) style |= WS_DISABLED;
   std::string text;
   if (const std::string* caption = Stored(prop::kCaption)) {
     text = *caption;
@@ -115,7 +115,7 @@ HWND WinComponent::CreateChild(const CreateContext& context, const char* windowC
 HFONT WinComponent::Font() const noexcept { return ownFont_ ? static_cast<HFONT>(ownFont_.get()) : dialogFont_; }
 
 void WinComponent::ApplyFont() {
-  const bool parentFont = BoolFromText(Property("ParentFont").value_or("False")).value_or(false);
+  const bool parentFont = ParseBool(Property("ParentFont").value_or("False")).value_or(false);
   bool own = false;
   for (std::string_view name : kFontProperties) own = own || Stored(name) != nullptr;
   platform::UniqueGdiObject font;
@@ -124,9 +124,9 @@ void WinComponent::ApplyFont() {
     ::GetObjectA(dialogFont_, sizeof base, &base);
     LOGFONTA wanted = base;
     if (const std::string* height = Stored("Font.Height")) {
-      if (const auto value = IntFromText(*height)) wanted.lfHeight = Scale(*value, dpi_);
+      if (const auto value = ParseInt32(*height)) wanted.lfHeight = Scale(*value, dpi_);
     } else if (const std::string* size = Stored("Font.Size")) {
-      if (const auto value = IntFromText(*size)) wanted.lfHeight = -::MulDiv(*value, dpi_, 72);
+      if (const auto value = ParseInt32(*size)) wanted.lfHeight = -::MulDiv(*value, dpi_, 72);
     }
     // The definition's old default face stands for the system's dialog face.
     if (const std::string* face = Stored("Font.Name");
@@ -167,8 +167,8 @@ void WinComponent::InvalidateOnParent() const {
 }
 
 bool WinComponent::HitTest(POINT point) const {
-  if (!BoolFromText(Property(prop::kVisible).value_or("True")).value_or(true)) return false;
-  if (!BoolFromText(Property(prop::kEnabled).value_or("True")).value_or(true)) return false;
+  if (!ParseBool(Property(prop::kVisible).value_or("True")).value_or(true)) return false;
+  if (!ParseBool(Property(prop::kEnabled).value_or("True")).value_or(true)) return false;
   const RECT bounds = ScaledBounds(dpi_);
   return ::PtInRect(&bounds, point) != FALSE;
 }
@@ -208,7 +208,7 @@ bool WinComponent::SetProperty(std::string_view name, std::string_view text) {
 
 bool WinComponent::SetWindowProperty(std::string_view name, std::string_view text) {
   if (script::IEquals(name, prop::kEnabled) || script::IEquals(name, prop::kVisible)) {
-    const auto value = BoolFromText(text);
+    const auto value = ParseBool(text);
     if (!value) return false;
     DefineProperty(name, BoolText(*value));
     if (handle_ != nullptr) {
@@ -223,9 +223,9 @@ bool WinComponent::SetWindowProperty(std::string_view name, std::string_view tex
     return true;
   }
   if (IsBoundsProperty(name)) {
-    const auto value = IntFromText(text);
+    const auto value = ParseInt32(text);
     if (!value) return false;
-    const auto current = [&](std::string_view bound) { return IntFromText(*Property(bound)).value_or(0); };
+    const auto current = [&](std::string_view bound) { return ParseInt32(*Property(bound)).value_or(0); };
     RECT bounds{current(prop::kLeft), current(prop::kTop), 0, 0};
     bounds.right = bounds.left + current(prop::kWidth);
     bounds.bottom = bounds.top + current(prop::kHeight);
@@ -263,7 +263,7 @@ bool WinComponent::SetWindowProperty(std::string_view name, std::string_view tex
     if (!script::IEquals(known, name)) continue;
     if (script::IEquals(name, prop::kFontCharset) && !CharsetFromText(text)) return false;
     if (script::IEquals(name, prop::kFontStyle) && !ParseFontStyles(text)) return false;
-    if ((script::IEquals(name, "Font.Height") || script::IEquals(name, "Font.Size")) && !IntFromText(text)) {
+    if ((script::IEquals(name, "Font.Height") || script::IEquals(name, "Font.Size")) && !ParseInt32(text)) {
       return false;
     }
     DefineProperty(name, text);
@@ -291,7 +291,7 @@ void WinComponent::MoveTo(const RECT& bounds96) {
 void WinComponent::FocusNextInTabOrder() {
   if (handle_ == nullptr || parent_ == nullptr) return;
   const auto tabOrder = [](const WinComponent& component) {
-    return IntFromText(component.ModelComponent::Property(prop::kTabOrder).value_or("-1")).value_or(-1);
+    return ParseInt32(component.ModelComponent::Property(prop::kTabOrder).value_or("-1")).value_or(-1);
   };
   const int next = tabOrder(*this) + 1;
   if (next <= 0) return;
