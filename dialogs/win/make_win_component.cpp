@@ -11,7 +11,7 @@ std::unique_ptr<WinComponent> MakeWinComponent(const FormObject& object) {
       if (script::IEquals(entry.className, object.className)) return entry.make(object);
     }
   }
-  // A definition class without a realisation yet: windowless, its properties kept for the rules.
+  // A class no maker claims: windowless, its properties kept for the rules.
   return std::make_unique<WinComponent>(object);
 }
 

@@ -92,7 +92,7 @@ class WinComponent : public ModelComponent {
 };
 
 // Makes the component of a definition object; never nullptr for the 44 definition classes
-// (classes not realised yet get a windowless stand-in that keeps its properties).
+// (a class no maker claims, such as the form's own root class, gets a windowless component that keeps its properties).
 std::unique_ptr<WinComponent> MakeWinComponent(const FormObject& object);
 
 // Class makers, filled by the files that realise the classes.
