@@ -1,5 +1,7 @@
 #include "vantrel/dialogs/dialog_commands.h"
 
+#include "dialog_commands_internal.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -33,15 +35,7 @@ constexpr std::size_t kParamModal = 3;
 constexpr std::size_t kParamCondition = 4;
 constexpr std::size_t kParamSkipValue = 6;
 
-// Navigation between the dialogs of one run. Unbinding is lazy: a modal dialog stays bound until
-// the next display binds, so what the user typed is still in the variables the script reads after
-// it; a modeless one stays bound (and keeps writing variables) until "Hide Dialog".
-struct DialogRunState {
-  std::string lastDisplayed;
-  std::string pendingUnbind;
-  // The dialog a modeless display left on screen; a modal display clears it when it returns.
-  std::string current;
-};
+using detail::DialogRunState;
 
 DialogUi* Layer(const DialogServices& services) { return services.dialogs ? services.dialogs() : nullptr; }
 
@@ -129,9 +123,11 @@ void DisplayDialog(CommandContext& command, const DialogServices& services) {
   }
   if (modal) {
     command.SetResult(kWindowHandle, "0");
+    state.ownerWindow = 0;
   } else {
     outcome.code = kCodeNotModal;
     command.SetResult(kWindowHandle, std::to_string(outcome.window));
+    state.ownerWindow = outcome.window;
   }
 
   if (!command.Raw(kParamResult).empty()) {
@@ -168,6 +164,7 @@ void HideDialog(CommandContext& command, const DialogServices& services) {
   }
   state.current.clear();
   state.pendingUnbind = state.lastDisplayed;
+  state.ownerWindow = 0;
   command.SetResult(kWindowHandle, "0");
 }
 
@@ -194,6 +191,8 @@ void RegisterDialogCommands(script::CommandTable& table, DialogServices services
   const Services shared = std::make_shared<const DialogServices>(std::move(services));
   table.Register("Display Dialog", [shared](CommandContext& c) { DisplayDialog(c, *shared); });
   table.Register("Hide Dialog", [shared](CommandContext& c) { HideDialog(c, *shared); });
+  detail::RegisterMessageBoxCommand(table, shared);
+  detail::RegisterTrayCommands(table, shared);
 }
 
 }  // namespace vantrel::dialogs

@@ -156,6 +156,8 @@ class WinDialogLayer final : public DialogLayer {
     if (!frozen) ::RedrawWindow(window, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
   }
 
+  DialogForm* CurrentDialog() override { return currentName_.empty() ? nullptr : Find(currentName_); }
+
   HWND VisibleWindow() const override { return visible_ != nullptr ? visible_->Handle() : nullptr; }
 
   void FreeDialogs() override {

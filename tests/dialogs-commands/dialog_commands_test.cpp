@@ -55,6 +55,7 @@ class FakeDialogUi final : public DialogUi {
   }
   void HideDialog(std::string_view name) override { events.push_back("hide " + std::string(name)); }
   void FreezeModeless(bool frozen) override { events.emplace_back(frozen ? "freeze" : "thaw"); }
+  DialogForm* CurrentDialog() override { return nullptr; }
 
   std::map<std::string, std::unique_ptr<FakeDialog>> dialogs;
   std::deque<ShowOutcome> outcomes;

@@ -1,11 +1,13 @@
 #pragma once
-// The dialog commands of a script: "Display Dialog" and "Hide Dialog".
+// The dialog commands of a script: "Display Dialog", "Hide Dialog", "MessageBox", "System Tray"
+// and "MessageBalloon".
 //
 // The commands stay portable: the dialog layer of the run (real windows on Windows, a fake in host
 // tests), the environment binding works with and the binding functions arrive in DialogServices,
 // which the launcher fills. The per-run navigation state (the dialog last displayed, the dialog
 // still bound that must be unbound before the next binding) lives in a run extension.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +15,8 @@
 
 #include "vantrel/dialogs/binding.h"
 #include "vantrel/dialogs/dialog_ui.h"
+#include "vantrel/dialogs/main_window.h"
+#include "vantrel/dialogs/progress_display.h"
 #include "vantrel/script/command_context.h"
 
 namespace vantrel::dialogs {
@@ -26,6 +30,13 @@ struct DialogServices {
   // BindDialog and UnbindDialog in a real run; tests record the calls instead.
   std::function<void(DialogForm&, DialogEnvironment&)> bind;
   std::function<void(DialogForm&, DialogEnvironment&)> unbind;
+  // A message box owned by the window (0: none); a box whose owner is gone is shown without one.
+  // Returns the button pressed (IDOK = 1 ... IDNO = 7).
+  std::function<int(std::intptr_t owner, std::string_view text, std::string_view caption, unsigned style)> messageBox;
+  // The hidden main window (tray icon and balloon); nullptr or empty when there is none.
+  std::function<MainWindowUi*()> mainWindow;
+  // The run's progress display (taskbar attention and overlay); nullptr or empty when none.
+  std::function<ProgressDisplay*()> progress;
 };
 
 // The result text a display stores in its result variable; nullopt for the codes that leave the

@@ -34,6 +34,9 @@ class DialogUi {
   virtual void HideDialog(std::string_view name) = 0;
   // Freezes drawing of the modeless dialog on screen, if any, while it is rebound.
   virtual void FreezeModeless(bool frozen) = 0;
+  // The dialog being displayed: the one a modal display waits on or a modeless display left on
+  // screen (cleared when a modal display ends and by HideDialog); nullptr when none.
+  virtual DialogForm* CurrentDialog() = 0;
 };
 
 }  // namespace vantrel::dialogs

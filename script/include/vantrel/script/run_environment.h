@@ -78,6 +78,9 @@ struct RunHooks {
   std::function<std::intptr_t()> currentDialogWindow;             // 0 when no dialog is shown
   std::function<void(bool on, bool error)> setTaskbarAttention;   // around engine message boxes
   std::function<void(ScriptRun&)> freeDialogs;
+  // Brackets every wait of the main thread for a worker (native apply, plug-in, file search,
+  // installer session): the dialog on screen polls the worker's progress while it is set.
+  std::function<void(ScriptRun&, bool running)> workerRunning;
   std::function<void()> hideTrayIcon;
 
   // Saves the setup cache when the installation medium was removed during the run.

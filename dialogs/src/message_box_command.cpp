@@ -1,0 +1,7 @@
+#include "dialog_commands_internal.h"
+
+namespace vantrel::dialogs::detail {
+
+void RegisterMessageBoxCommand(script::CommandTable&, const SharedServices&) {}
+
+}  // namespace vantrel::dialogs::detail
