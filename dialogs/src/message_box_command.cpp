@@ -84,8 +84,8 @@ int ShowBox(CommandContext& command, const DialogServices& services, std::string
 void RunMessageBox(CommandContext& command, const DialogServices& services) {
   // A silent run asks nothing; the script finds its result variable as it left it.
   if (command.Silent()) return;
-  const unsigned style = StyleOf(command, kParamIcon, kIconStyles, "icon") +
-                         StyleOf(command, kParamButtons, kButtonStyles, "button set");
+  const unsigned style =
+      StyleOf(command, kParamIcon, kIconStyles, "icon") + StyleOf(command, kParamButtons, kButtonStyles, "button set");
   const std::string caption = command.Translated(kParamCaption, 1);
   const std::string text = command.Translated(kParamText, 2);
   const int answer = ShowBox(command, services, text, caption, style);
