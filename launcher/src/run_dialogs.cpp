@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "vantrel/dialogs/win/owned_message_box.h"
 #include "vantrel/dialogs/win/system_glass.h"
 #include "vantrel/launcher/message_table.h"
 #include "vantrel/platform/com_apartment.h"
@@ -182,6 +183,7 @@ dialogs::DialogServices RunDialogs::Services() {
   };
   services.unbind = dialogs::UnbindDialog;
   services.progress = [this] { return progress_.get(); };
+  services.messageBox = dialogs::win::ShowOwnedMessageBox;
   return services;
 }
 
