@@ -97,10 +97,16 @@ RunDialogs::RunDialogs(script::TVariableManager& store, const std::string& suppo
   environment_.glassActive = [this](dialogs::DialogForm& dialog) {
     return dialogs::GlassActive(dialog, environment_.system);
   };
+  dialogs::win::MainWindowServices mainServices;
+  mainServices.visibleWindow = [this] { return layer_->VisibleWindow(); };
+  mainWindow_ = dialogs::win::MainWindow::Create(std::move(mainServices));
+  layer_->SetMainWindow(mainWindow_.get());
 }
 
 RunDialogs::~RunDialogs() {
-  if (layer_) layer_->FreeDialogs();
+  if (!layer_) return;
+  layer_->SetMainWindow(nullptr);
+  layer_->FreeDialogs();
 }
 
 std::optional<std::string> RunDialogs::Preload(std::size_t commandIndex, const std::string& definitionPath) noexcept {
@@ -125,6 +131,7 @@ dialogs::DialogServices RunDialogs::Services() {
     dialogs::RememberTargetFolder(dialog, environment);
   };
   services.unbind = dialogs::UnbindDialog;
+  services.mainWindow = [this]() -> dialogs::MainWindowUi* { return mainWindow_.get(); };
   return services;
 }
 
@@ -134,6 +141,7 @@ void RunDialogs::AddHooks(script::RunHooks& hooks) {
     layer_->FreeDialogs();
     templates_.Clear();
   };
+  hooks.hideTrayIcon = [this] { mainWindow_->HideTrayIcon(); };
 }
 
 }  // namespace vantrel::launcher

@@ -15,6 +15,7 @@
 #include "vantrel/dialogs/dialog_commands.h"
 #include "vantrel/dialogs/template_store.h"
 #include "vantrel/dialogs/win/dialog_layer.h"
+#include "vantrel/dialogs/win/main_window.h"
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/script/run_environment.h"
 #include "vantrel/script/variable_manager.h"
@@ -35,7 +36,7 @@ class RunDialogs {
 
   // What the dialog commands reach the layer and the environment through. Valid while this lives.
   dialogs::DialogServices Services();
-  // currentDialogWindow and freeDialogs.
+  // currentDialogWindow, freeDialogs and hideTrayIcon.
   void AddHooks(script::RunHooks& hooks);
 
  private:
@@ -44,6 +45,8 @@ class RunDialogs {
   // long as any dialog lives.
   std::vector<platform::UniqueModule> systemLibraries_;
   std::unique_ptr<dialogs::win::DialogLayer> layer_;
+  // Made after the layer, which it asks for the page on screen.
+  std::unique_ptr<dialogs::win::MainWindow> mainWindow_;
   dialogs::TemplateStore templates_;
   dialogs::DialogEnvironment environment_;
 };

@@ -14,6 +14,8 @@
 
 namespace vantrel::dialogs::win {
 
+class MainWindow;
+
 class DialogLayer : public DialogUi {
  public:
   // Remembers the support folder (a trailing backslash is ensured) and marks the next dialog as
@@ -36,6 +38,10 @@ class DialogLayer : public DialogUi {
   // Keyboard navigation of the dialog on screen for a message loop outside the modal display
   // (a modeless dialog while the script runs): true when the message was handled.
   virtual bool PreTranslate(MSG& message) = 0;
+  // The hidden main window (made after the layer), nullptr for none: minimising a page with the
+  // tray icon showing hides it to the tray, a page shown meanwhile only becomes the pending window,
+  // and a close request restores from the tray.
+  virtual void SetMainWindow(MainWindow* mainWindow) = 0;
 };
 
 }  // namespace vantrel::dialogs::win
