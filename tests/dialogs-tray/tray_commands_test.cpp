@@ -10,6 +10,7 @@
 #include "vantrel/dialogs/dialog_commands.h"
 #include "vantrel/dialogs/model_component.h"
 #include "vantrel/dialogs/testing/fake_main_window.h"
+#include "vantrel/dialogs/testing/recording_taskbar.h"
 #include "vantrel/script/mscriptexec.h"
 #include "vantrel/script/testing/fake_run_host.h"
 #include "vantrel/script/testing/test_script.h"
@@ -52,8 +53,18 @@ class TrayCommandsTest : public ::testing::Test {
     DialogServices services;
     services.dialogs = [this]() -> DialogUi* { return &ui; };
     services.mainWindow = [this]() -> MainWindowUi* { return &mainWindow; };
+    services.progress = [this]() -> ProgressDisplay* { return &progress; };
     RegisterDialogCommands(commands, std::move(services));
     environment.supportFolder = "C:\\temp\\oru1\\";
+    dialogEnvironment.store = &store;
+  }
+
+  ProgressDisplay MakeProgress() {
+    ProgressDisplayServices services;
+    services.environment = &dialogEnvironment;
+    services.taskbar = &taskbar;
+    services.taskbarWindow = [] { return kPageWindow; };
+    return ProgressDisplay(std::move(services));
   }
 
   script::RunOutcome Run(const std::vector<std::string>& lines) {
@@ -65,6 +76,9 @@ class TrayCommandsTest : public ::testing::Test {
   testing::FakeMainWindow mainWindow;
   script::CompiledScript compiled;
   script::TVariableManager store;
+  DialogEnvironment dialogEnvironment;
+  testing::RecordingTaskbar taskbar;
+  ProgressDisplay progress = MakeProgress();
   script::testing::FakeRunHost host;
   script::CommandTable commands;
   script::RunEnvironment environment;
@@ -144,6 +158,22 @@ TEST_F(TrayCommandsTest, SilentBalloonShowsNothingAndTheIconIsNotRemembered) {
   environment.silent = true;
   Run({"Set Variable|TITLE|T", "MessageBalloon|a|a|2|10", "Set Variable|SILENT|FALSE", "MessageBalloon|b|b|7|10"});
   EXPECT_EQ(mainWindow.calls, (Calls{"balloon b|b|-1|10000|T", "attention timer 10000"}));
+}
+
+// The taskbar button tells the tray icon's story: the overlay while the icon shows, attention
+// while a balloon shows.
+TEST_F(TrayCommandsTest, TaskbarOverlayFollowsTheIconAndABalloonAsksForAttention) {
+  Run({"Set Variable|TITLE|My Setup", "System Tray|FALSE|TRUE", "MessageBalloon|t|x|0|10",
+       "System Tray|FALSE|FALSE|FALSE|TRUE"});
+  EXPECT_EQ(taskbar.Take(), (Calls{"overlay 4242 on My Setup", "state 4242 8", "overlay 4242 off"}));
+  EXPECT_TRUE(progress.AttentionOn()) << "switched off by the main window's timer, not by the command";
+  EXPECT_FALSE(progress.OverlayOn());
+}
+
+TEST_F(TrayCommandsTest, SilentRunLeavesTheTaskbarAlone) {
+  environment.silent = true;
+  Run({"System Tray|TRUE|TRUE", "MessageBalloon|t|x|0|10"});
+  EXPECT_TRUE(taskbar.Take().empty());
 }
 
 struct BadBalloon {
