@@ -35,10 +35,11 @@ inline constexpr UINT kPinQueueMs = 100;
 struct MainWindowServices {
   // The page on screen (the taskbar window), nullptr when none. Required.
   std::function<HWND()> visibleWindow;
-  // The taskbar button; nullptr or not Available(): no thumbnail button.
-  Taskbar* taskbar = nullptr;
-  // Attention and overlay state of the taskbar button; nullptr: none to switch or re-apply.
-  ProgressDisplay* progress = nullptr;
+  // Asked when needed, so that they may be made after this window.
+  // The taskbar button; empty, nullptr or not Available(): no thumbnail button.
+  std::function<Taskbar*()> taskbar;
+  // Attention and overlay state of the taskbar button; empty or nullptr: none to switch or re-apply.
+  std::function<ProgressDisplay*()> progress;
   // The icon of the tray and the taskbar pictures; nullptr: the launcher's icon (resource 1), or
   // the system's application icon.
   HICON icon = nullptr;
@@ -94,6 +95,8 @@ class MainWindow final : public MainWindowUi {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   bool Notify(DWORD action, UINT flags, std::string_view hint);
+  Taskbar* UsableTaskbar() const;
+  ProgressDisplay* Progress() const;
   void OnThumbnailTimer();
   void OnPinTimer();
 
