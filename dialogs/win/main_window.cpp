@@ -206,11 +206,11 @@ void MainWindow::RestoreFromTray() {
 }
 
 Taskbar* MainWindow::UsableTaskbar() const {
-  Taskbar* taskbar = services_.taskbar ? services_.taskbar() : nullptr;
+  Taskbar* taskbar = services_.taskbar;
   return taskbar != nullptr && taskbar->Available() ? taskbar : nullptr;
 }
 
-ProgressDisplay* MainWindow::Progress() const { return services_.progress ? services_.progress() : nullptr; }
+ProgressDisplay* MainWindow::Progress() const { return services_.progress; }
 
 void MainWindow::StartThumbnailTimer() {
   if (UsableTaskbar() == nullptr) return;

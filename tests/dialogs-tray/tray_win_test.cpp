@@ -73,8 +73,8 @@ class TrayPages : public ::testing::Test {
     environment.store = &store;
     MainWindowServices services;
     services.visibleWindow = [this] { return layer->VisibleWindow(); };
-    services.taskbar = [this]() -> Taskbar* { return &taskbar; };
-    services.progress = [this]() -> ProgressDisplay* { return &progress; };
+    services.taskbar = &taskbar;
+    services.progress = &progress;
     mainWindow = MainWindow::Create(std::move(services));
     layer->SetMainWindow(mainWindow.get());
   }

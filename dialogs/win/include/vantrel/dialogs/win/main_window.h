@@ -35,11 +35,10 @@ inline constexpr UINT kPinQueueMs = 100;
 struct MainWindowServices {
   // The page on screen (the taskbar window), nullptr when none. Required.
   std::function<HWND()> visibleWindow;
-  // Asked when needed, so that they may be made after this window.
-  // The taskbar button; empty, nullptr or not Available(): no thumbnail button.
-  std::function<Taskbar*()> taskbar;
-  // Attention and overlay state of the taskbar button; empty or nullptr: none to switch or re-apply.
-  std::function<ProgressDisplay*()> progress;
+  // The taskbar button; nullptr or not Available(): no thumbnail button.
+  Taskbar* taskbar = nullptr;
+  // Attention and overlay state of the taskbar button; nullptr: none to switch or re-apply.
+  ProgressDisplay* progress = nullptr;
   // The icon of the tray and the taskbar pictures; nullptr: the launcher's icon (resource 1), or
   // the system's application icon.
   HICON icon = nullptr;
