@@ -18,6 +18,7 @@
 #include "vantrel/dialogs/win/dialog_layer.h"
 #include "vantrel/dialogs/win/main_window.h"
 #include "vantrel/script/mscriptexec.h"
+#include "vantrel/script/testing/captured_log.h"
 #include "vantrel/script/testing/fake_run_host.h"
 #include "vantrel/script/testing/test_script.h"
 
@@ -260,6 +261,22 @@ TEST_F(TrayPages, AttentionGoesOffWhenTheBalloonTimeRunsOut) {
   EXPECT_TRUE(progress.AttentionOn());
   PumpFor(600);
   EXPECT_FALSE(progress.AttentionOn());
+}
+
+// Workers queue files to pin; the window's own thread takes every one of them off the queue.
+TEST_F(TrayPages, PinRequestsFromWorkersAreTakenOnTheWindowsThread) {
+  script::testing::CapturedLog log;
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 4; ++i) {
+    workers.emplace_back([this, i] { mainWindow->QueuePin("C:\\Product\\tool" + std::to_string(i) + ".exe"); });
+  }
+  for (std::thread& worker : workers) worker.join();
+  PumpFor(400);
+  int taken = 0;
+  for (const std::string& line : log.lines) taken += line.find("Pin to taskbar") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(taken, 4);
+  PumpFor(300);
+  EXPECT_EQ(log.lines.size(), 4u) << "each request is taken once";
 }
 
 }  // namespace
