@@ -1,9 +1,8 @@
 #include "vantrel/dialogs/win/main_window.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
 #include <mutex>
+#include <shellapi.h>
 #include <stdexcept>
 #include <utility>
 

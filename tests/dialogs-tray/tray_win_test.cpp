@@ -2,10 +2,10 @@
 // in the tray by a script or by the user and brought back by a click on the icon, and the
 // taskbar's thumbnail button.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <functional>
 #include <memory>
+#include <shellapi.h>
 #include <string>
 #include <thread>
 #include <vector>

@@ -9,8 +9,8 @@
 // up waiting for them (worker_thread.h); nothing here ends a thread.
 
 #include <windows.h>
-#include <commctrl.h>
 
+#include <commctrl.h>
 #include <functional>
 #include <memory>
 #include <string>
