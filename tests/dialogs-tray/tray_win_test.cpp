@@ -193,6 +193,21 @@ TEST_F(TrayPages, UserMinimisesToTheTrayAndTheIconsClickBringsThePendingPage) {
   EXPECT_FALSE(::IsWindowVisible(first));
 }
 
+TEST_F(TrayPages, PageHiddenWhileInTheTrayStaysHiddenAfterTheClick) {
+  HWND first = Load("1", "Tray page");
+  HWND second = Load("2", "Hidden meanwhile");
+  (void)layer->ShowDialog("1", false);
+  mainWindow->ShowTrayIcon("Tray Setup");
+  mainWindow->MinimiseToTray(reinterpret_cast<std::intptr_t>(first));
+  (void)layer->ShowDialog("2", false);
+  ASSERT_EQ(mainWindow->PendingWindow(), second);
+  layer->HideDialog("2");
+  ::SendMessageA(mainWindow->Handle(), kTrayIconMessage, 1, WM_LBUTTONUP);
+  EXPECT_FALSE(mainWindow->MinimisedToTray());
+  EXPECT_FALSE(::IsWindowVisible(second));
+  EXPECT_FALSE(::IsWindowVisible(first));
+}
+
 TEST_F(TrayPages, MinimisingWithoutTheTrayIconKeepsThePageAndACloseRequestRestoresFromTheTray) {
   HWND page = Load("1", "Closing page");
   (void)layer->ShowDialog("1", false);
