@@ -160,6 +160,10 @@ class WinDialogLayer final : public DialogLayer {
       HideWindowOf(visible_);
       HideWindowOf(lastUnbound_);
       if (visible_ == dialog) visible_ = nullptr;
+      // A page hidden while the setup sits in the tray must not come back with the click.
+      if (mainWindow_ != nullptr && mainWindow_->PendingWindow() == dialog->Handle()) {
+        mainWindow_->SetPendingWindow(nullptr);
+      }
       ProcessPendingMessages();
     }
     currentName_.clear();
