@@ -51,4 +51,4 @@ done
 echo "pages saved:"
 ls -1 "$out"/*.png 2>/dev/null | sed 's/^/  /' || echo "  (none)"
 # explorer /desktop does not pass the driver's exit code on; the driver's pictures tell.
-[ "$(ls "$out"/*.png 2>/dev/null | wc -l)" -ge 5 ] || { echo "the wizard did not run to its end (exit $code)" >&2; exit 1; }
+[ "$(ls "$out"/*.png 2>/dev/null | wc -l)" -ge 7 ] || { echo "the wizard did not run to its end (exit $code)" >&2; exit 1; }
