@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <optional>
+#include <utility>
 
 #include "binding_internal.h"
 #include "vantrel/dialogs/dialog_rules.h"
@@ -553,6 +554,9 @@ void BindDialog(DialogForm& dialog, DialogEnvironment& environment) {
 
   {
     EventSuppression quiet;
+    if (Component* cancel = std::exchange(binder.state.disabledCancel, nullptr)) {
+      cancel->SetProperty(prop::kEnabled, "True");
+    }
     for (Component* component : BindableComponents(dialog)) BindComponent(binder, *component);
     BindForm(binder, dialog.Form());
     RefreshInfoTexts(dialog, environment);

@@ -21,6 +21,9 @@ struct DialogBinding {
   // RememberTargetFolder: TARGETDIR as shown, and its part that does not exist yet.
   std::string targetDir;
   std::string targetTail;
+  // The cancel button a confirmed cancel disabled: the page may be shown again (the script goes
+  // on after a cancel), and its Cancel must work then.
+  Component* disabledCancel = nullptr;
 };
 
 DialogBinding& BindingOf(DialogForm& dialog);

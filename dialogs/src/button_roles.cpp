@@ -73,6 +73,7 @@ void RunButtonRole(DialogForm& dialog, DialogEnvironment& environment, Component
       if (environment.confirmCancel && environment.confirmCancel(dialog)) {
         WriteVariable(environment, script::kIsCancelled, "TRUE", context);
         sender.SetProperty(prop::kEnabled, "False");
+        BindingOf(dialog).disabledCancel = &sender;
         dialog.result = 2;
       }
       break;

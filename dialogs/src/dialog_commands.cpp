@@ -56,7 +56,10 @@ void UnbindPending(CommandContext& command, const DialogServices& services, Dial
   DialogUi* layer = Layer(services);
   DialogForm* dialog = layer != nullptr ? layer->FindDialog(name) : nullptr;
   DialogEnvironment* environment = Environment(services, command.Run());
-  if (dialog != nullptr && environment != nullptr && services.unbind) services.unbind(*dialog, *environment);
+  if (dialog != nullptr && environment != nullptr && services.unbind) {
+    services.unbind(*dialog, *environment);
+    layer->DialogUnbound(name);
+  }
 }
 
 // The modeless dialog on screen must not repaint half-bound while the next dialog takes over the

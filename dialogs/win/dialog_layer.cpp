@@ -143,6 +143,8 @@ class WinDialogLayer final : public DialogLayer {
       RememberPosition(dialog->Handle());
       dialog->closingAllowed = true;
       ::ShowWindow(dialog->Handle(), SW_HIDE);
+      HideWindowOf(visible_);
+      HideWindowOf(lastUnbound_);
       if (visible_ == dialog) visible_ = nullptr;
       ProcessPendingMessages();
     }
@@ -158,10 +160,13 @@ class WinDialogLayer final : public DialogLayer {
 
   DialogForm* CurrentDialog() override { return currentName_.empty() ? nullptr : Find(currentName_); }
 
+  void DialogUnbound(std::string_view name) override { lastUnbound_ = Find(name); }
+
   HWND VisibleWindow() const override { return visible_ != nullptr ? visible_->Handle() : nullptr; }
 
   void FreeDialogs() override {
     visible_ = nullptr;
+    lastUnbound_ = nullptr;
     std::vector<Entry> dialogs = std::move(dialogs_);
     dialogs_.clear();
     dialogs.clear();
@@ -188,6 +193,7 @@ class WinDialogLayer final : public DialogLayer {
 
   void Discard(std::unique_ptr<DialogWindow> old) {
     if (visible_ == old.get()) visible_ = nullptr;
+    if (lastUnbound_ == old.get()) lastUnbound_ = nullptr;
     if (old->Handle() != nullptr) ::ShowWindow(old->Handle(), SW_HIDE);
     old.reset();
     ProcessPendingMessages();
@@ -235,11 +241,17 @@ class WinDialogLayer final : public DialogLayer {
     ShowOnce(dialog);
     if (visible_ != nullptr && visible_ != &dialog) {
       visible_->closingAllowed = true;
-      if (visible_->Handle() != nullptr) ::ShowWindow(visible_->Handle(), SW_HIDE);
+      HideWindowOf(visible_);
+      // Unbound pages are left as they were; one still showing would stay behind the new page.
+      if (lastUnbound_ != &dialog) HideWindowOf(lastUnbound_);
       ProcessPendingMessages();
     }
     visible_ = &dialog;
     ShowOnce(dialog);
+  }
+
+  static void HideWindowOf(DialogWindow* dialog) {
+    if (dialog != nullptr && dialog->Handle() != nullptr) ::ShowWindow(dialog->Handle(), SW_HIDE);
   }
 
   void RestoreVisible() {
@@ -294,6 +306,7 @@ class WinDialogLayer final : public DialogLayer {
   std::string supportFolder_;
   std::vector<Entry> dialogs_;
   DialogWindow* visible_ = nullptr;
+  DialogWindow* lastUnbound_ = nullptr;
   std::string currentName_;
   bool firstDisplay_ = true;
   SIZE lastSize_{};

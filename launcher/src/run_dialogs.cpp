@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "vantrel/dialogs/win/owned_message_box.h"
 #include "vantrel/dialogs/win/system_glass.h"
 #include "vantrel/launcher/message_table.h"
 #include "vantrel/platform/com_apartment.h"
@@ -125,6 +126,7 @@ dialogs::DialogServices RunDialogs::Services() {
     dialogs::RememberTargetFolder(dialog, environment);
   };
   services.unbind = dialogs::UnbindDialog;
+  services.messageBox = dialogs::win::ShowOwnedMessageBox;
   return services;
 }
 

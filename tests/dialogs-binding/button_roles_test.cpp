@@ -62,6 +62,42 @@ TEST_F(BindingTest, RolesSetTheResultCode) {
   }
 }
 
+// A No keeps the button working; a Yes disables only the button it was pressed on, and a page
+// shown again after that (the script goes on after a cancel) has a working Cancel again, while a
+// button its definition disables stays disabled.
+TEST_F(BindingTest, CancelButtonWorksAgainWhenThePageIsShownAgain) {
+  Set("ZEPH_IsCancelled", "FALSE");
+  Dialog({{"TButton", "Cancel", {{"Tag", "3"}}},
+          {"TButton", "Other", {{"Tag", "3"}}},
+          {"TButton", "Never", {{"Tag", "3"}, {"Enabled", "False"}}}});
+  Bind();
+  fake_.cancelAnswer = false;
+  (*this)["Cancel"].Fire(ComponentEvent::kClick);
+  (*this)["Cancel"].Fire(ComponentEvent::kClick);
+  EXPECT_EQ(fake_.cancelQuestions, 2);
+  EXPECT_EQ(Text("Cancel", "Enabled"), "True");
+  EXPECT_EQ(dialog_->result, -1);
+
+  fake_.cancelAnswer = true;
+  (*this)["Cancel"].Fire(ComponentEvent::kClick);
+  EXPECT_EQ(dialog_->result, 2);
+  EXPECT_EQ(Text("Cancel", "Enabled"), "False");
+  EXPECT_EQ(Text("Other", "Enabled"), "True");
+
+  Unbind();
+  EXPECT_EQ(Text("Cancel", "Enabled"), "False");
+  Set("ZEPH_IsCancelled", "FALSE");
+  Bind();
+  EXPECT_EQ(Text("Cancel", "Enabled"), "True");
+  EXPECT_EQ(Text("Never", "Enabled"), "False");
+  fake_.cancelQuestions = 0;
+  dialog_->result = -1;
+  fake_.cancelAnswer = false;
+  (*this)["Cancel"].Fire(ComponentEvent::kClick);
+  EXPECT_EQ(fake_.cancelQuestions, 1);
+  EXPECT_EQ(Var("ZEPH_IsCancelled"), "FALSE");
+}
+
 TEST_F(BindingTest, RulesRunAfterTheRole) {
   fake_.cancelAnswer = true;
   Dialog({{"TButton", "Cancel", {{"Tag", "3"}}}, {"TLabel", "Status", {{"Caption", "running"}}}});

@@ -1,6 +1,7 @@
-// "Display Dialog" and "Hide Dialog" in whole script runs. The dialog layer is a fake that answers
-// each display with the next scripted outcome and records what the commands asked of it; binding
-// is a record of its calls, so the order of unbinding, freezing and binding shows.
+// "Display Dialog", "Hide Dialog" and "MessageBox" in whole script runs. The dialog layer is a fake
+// that answers each display with the next scripted outcome and records what the commands asked of
+// it; binding is a record of its calls, so the order of unbinding, freezing and binding shows.
+// Message boxes are recorded with the taskbar state they were shown under.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 
 #include "vantrel/dialogs/dialog_commands.h"
 #include "vantrel/dialogs/model_component.h"
+#include "vantrel/dialogs/progress_display.h"
+#include "vantrel/dialogs/taskbar.h"
 #include "vantrel/script/mscriptexec.h"
 #include "vantrel/script/testing/captured_log.h"
 #include "vantrel/script/testing/fake_run_host.h"
@@ -55,12 +58,33 @@ class FakeDialogUi final : public DialogUi {
   }
   void HideDialog(std::string_view name) override { events.push_back("hide " + std::string(name)); }
   void FreezeModeless(bool frozen) override { events.emplace_back(frozen ? "freeze" : "thaw"); }
+  void DialogUnbound(std::string_view name) override { events.push_back("unbound " + std::string(name)); }
   DialogForm* CurrentDialog() override { return nullptr; }
 
   std::map<std::string, std::unique_ptr<FakeDialog>> dialogs;
   std::deque<ShowOutcome> outcomes;
   Events events;
   std::vector<std::string> shown;
+};
+
+// Only the state matters here: what the button shows while a box waits and after it.
+class StateTaskbar final : public Taskbar {
+ public:
+  bool Available() const override { return true; }
+  void SetState(std::intptr_t, TaskbarState value) override { state = value; }
+  void SetValue(std::intptr_t, std::uint64_t, std::uint64_t) override {}
+  void SetOverlay(std::intptr_t, bool, std::string_view) override {}
+  bool AddThumbnailButton(std::intptr_t, std::string_view) override { return true; }
+
+  std::optional<TaskbarState> state;
+};
+
+struct ShownBox {
+  std::intptr_t owner;
+  std::string text;
+  std::string caption;
+  unsigned style;
+  std::optional<TaskbarState> taskbar;  // the state while the box was up
 };
 
 class DialogCommandsTest : public ::testing::Test {
@@ -77,8 +101,22 @@ class DialogCommandsTest : public ::testing::Test {
     services.unbind = [this](DialogForm& dialog, DialogEnvironment&) {
       ui.events.push_back("unbind " + static_cast<FakeDialog&>(dialog).name);
     };
+    services.messageBox = [this](std::intptr_t owner, std::string_view text, std::string_view caption,
+                                 unsigned style) {
+      boxes.push_back({owner, std::string(text), std::string(caption), style, taskbar.state});
+      return boxAnswer;
+    };
+    services.progress = [this] { return progress.get(); };
     RegisterDialogCommands(commands, std::move(services));
     dialogEnvironment.store = &store;
+    ProgressDisplayServices progressServices;
+    progressServices.environment = &dialogEnvironment;
+    progressServices.taskbar = &taskbar;
+    progressServices.currentDialog = [] { return nullptr; };
+    progressServices.taskbarWindow = [] { return std::intptr_t{4242}; };
+    progressServices.handleOneMessage = [] {};
+    progressServices.tickCount = [] { return std::uint32_t{1000}; };
+    progress = std::make_unique<ProgressDisplay>(std::move(progressServices));
     environment.supportFolder = "C:\\temp\\oru1\\";
   }
 
@@ -90,7 +128,7 @@ class DialogCommandsTest : public ::testing::Test {
       if (compiled.CommandName(i) != "Display Dialog" || compiled.IsDisabled(i) || notLoaded.count(i) != 0) continue;
       ui.dialogs[std::to_string(i)] = std::make_unique<FakeDialog>(std::to_string(i));
     }
-    return script::RunScript(compiled, store, host, commands, environment);
+    return script::RunScript(compiled, store, host, commands, environment, hooks);
   }
 
   void ExpectVariables(const Expected& expected) {
@@ -110,6 +148,11 @@ class DialogCommandsTest : public ::testing::Test {
   script::testing::FakeRunHost host;
   script::CommandTable commands;
   script::RunEnvironment environment;
+  script::RunHooks hooks;
+  StateTaskbar taskbar;
+  std::unique_ptr<ProgressDisplay> progress;
+  std::vector<ShownBox> boxes;
+  int boxAnswer = 1;
 };
 
 // Display Dialog parameters: definition | result variable | modal | condition | (unused) | skip value.
@@ -196,17 +239,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisplayDialogTable, ::testing::ValuesIn(kDisplay
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A modal dialog stays bound until the next display binds; a modeless one until "Hide Dialog" has
-// run and the next display binds.
+// run and the next display binds. The layer learns which dialog was unbound last (it hides that
+// one's window with the next page switch).
 TEST_F(DialogCommandsTest, UnbindingIsLazyAndPrecedesTheNextBinding) {
   const script::RunOutcome outcome =
       Run({"Display Dialog|welcome|RES|TRUE", "Display Dialog|progress|RES|FALSE", "Set Variable|X|1",
            "Display Dialog|more|RES|FALSE", "Hide Dialog", "Display Dialog|finish|RES|TRUE"});
   ASSERT_EQ(outcome.end, script::RunEnd::kCompleted) << outcome.errorText;
-  EXPECT_EQ(ui.events, (Events{"freeze", "bind 0", "thaw", "show 0 modal",                  //
-                               "unbind 0", "freeze", "bind 1", "thaw", "show 1 modeless",  //
-                               "freeze", "bind 3", "thaw", "show 3 modeless",              //
-                               "hide 3", "hide temp",                                      //
-                               "unbind 3", "freeze", "bind 5", "thaw", "show 5 modal"}));
+  EXPECT_EQ(ui.events, (Events{"freeze", "bind 0", "thaw", "show 0 modal",                               //
+                               "unbind 0", "unbound 0", "freeze", "bind 1", "thaw", "show 1 modeless",  //
+                               "freeze", "bind 3", "thaw", "show 3 modeless",                           //
+                               "hide 3", "hide temp",                                                   //
+                               "unbind 3", "unbound 3", "freeze", "bind 5", "thaw", "show 5 modal"}));
   ExpectVariables({{"RES", "NEXT"}, {"WINDOWHANDLE", "0"}});
 }
 
@@ -291,6 +335,116 @@ TEST_F(DialogCommandsTest, DialogNeverLoaded) {
   for (const std::string& line : log.lines) logged = logged || line.find("welcome.dfm") != std::string::npos;
   EXPECT_TRUE(logged);
   EXPECT_TRUE(ui.events.empty());
+}
+
+// MessageBox parameters: caption | text | icon | buttons | result variable.
+struct BoxCase {
+  const char* name;
+  std::string icon;
+  std::string buttons;
+  int answer;
+  unsigned style;
+  std::string result;
+  TaskbarState taskbar;
+};
+
+const BoxCase kBoxCases[] = {
+    {"InformationAbortRetryIgnore", "0", "0", 3, 0x42, "ABORT", TaskbarState::kPaused},
+    {"QuestionOk", "1", "1", 1, 0x20, "OK", TaskbarState::kPaused},
+    {"WarningOkCancel", "2", "2", 2, 0x31, "CANCEL", TaskbarState::kPaused},
+    {"ErrorRetryCancel", "3", "3", 4, 0x15, "RETRY", TaskbarState::kError},
+    {"InformationYesNo", "0", "4", 7, 0x44, "NO", TaskbarState::kPaused},
+    {"ErrorYesNoCancel", "3", "5", 6, 0x13, "YES", TaskbarState::kError},
+    {"IgnoreAnswer", "2", "0", 5, 0x32, "IGNORE", TaskbarState::kPaused},
+    {"CodesFromVariables", "$ICON$", "$BUTTONS$", 1, 0x21, "OK", TaskbarState::kPaused},
+};
+
+class MessageBoxTable : public DialogCommandsTest, public ::testing::WithParamInterface<BoxCase> {};
+
+// The style is the sum of icon and button set; the taskbar asks for attention (error for an error
+// box) while the box waits and goes back to what it showed afterwards.
+TEST_P(MessageBoxTable, ShowsTheStyleAndStoresTheAnswer) {
+  const BoxCase& c = GetParam();
+  boxAnswer = c.answer;
+  const script::RunOutcome outcome =
+      Run({"Set Variable|ICON|1", "Set Variable|BUTTONS|2", "Set Variable|WHO|World",
+           "MessageBox|Caption $WHO$|Hello $WHO$|" + c.icon + "|" + c.buttons + "|ANSWER"});
+  ASSERT_EQ(outcome.end, script::RunEnd::kCompleted) << outcome.errorText;
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].style, c.style);
+  EXPECT_EQ(boxes[0].caption, "Caption World");
+  EXPECT_EQ(boxes[0].text, "Hello World");
+  EXPECT_EQ(boxes[0].taskbar, c.taskbar);
+  EXPECT_NE(taskbar.state, c.taskbar);
+  EXPECT_FALSE(progress->AttentionOn());
+  ExpectVariables({{"ANSWER", c.result}});
+  EXPECT_TRUE(host.boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MessageBoxTable, ::testing::ValuesIn(kBoxCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A code outside the tables would otherwise become some other box (a missing icon, a button set
+// the script does not expect answers from): the run ends naming the value, and nothing is shown.
+TEST_F(DialogCommandsTest, MessageBoxCodesOutsideTheTablesAreRunTimeErrors) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"4", "1"}, {"-1", "1"}, {"", "1"}, {"info", "1"}, {"0", "6"}, {"0", "1.0"}, {"0", " 1"}, {"0", "99999999999"},
+  };
+  for (const auto& [icon, buttons] : cases) {
+    SCOPED_TRACE("icon '" + icon + "' buttons '" + buttons + "'");
+    store.Clear();
+    const script::RunOutcome outcome =
+        Run({"MessageBox|Caption|Text|" + icon + "|" + buttons + "|ANSWER", "Set Variable|AFTER|1"});
+    EXPECT_EQ(outcome.end, script::RunEnd::kRuntimeError);
+    const std::string& bad = (icon == "4" || icon == "-1" || icon.empty() || icon == "info") ? icon : buttons;
+    EXPECT_NE(outcome.errorText.find("\"" + bad + "\""), std::string::npos) << outcome.errorText;
+    EXPECT_FALSE(store.Exists("AFTER"));
+  }
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(progress->AttentionOn());
+}
+
+// Nothing is asked in a silent run, not even a box the script got wrong; the result variable keeps
+// whatever the script put there.
+TEST_F(DialogCommandsTest, SilentMessageBoxShowsNothingAndLeavesTheResult) {
+  environment.silent = true;
+  const script::RunOutcome outcome = Run({"Set Variable|ANSWER|before", "MessageBox|Caption|Text|1|4|ANSWER",
+                                          "MessageBox|Caption|Text|9|9|OTHER"});
+  ASSERT_EQ(outcome.end, script::RunEnd::kCompleted) << outcome.errorText;
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_TRUE(host.boxes.empty());
+  ExpectVariables({{"ANSWER", "before"}, {"OTHER", std::nullopt}});
+}
+
+// The box belongs to the modeless page on screen, and to no window once that page is hidden or a
+// modal display has ended.
+TEST_F(DialogCommandsTest, MessageBoxIsOwnedByTheModelessPage) {
+  const script::RunOutcome outcome =
+      Run({"MessageBox|C|before any page|0|1|", "Display Dialog|progress|RES|FALSE", "MessageBox|C|on the page|0|1|",
+           "Hide Dialog", "MessageBox|C|after hiding|0|1|", "Display Dialog|progress2|RES|FALSE",
+           "Display Dialog|finish|RES|TRUE", "MessageBox|C|after a modal page|0|1|"});
+  ASSERT_EQ(outcome.end, script::RunEnd::kCompleted) << outcome.errorText;
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[0].owner, 0);
+  EXPECT_EQ(boxes[1].owner, 4242);
+  EXPECT_EQ(boxes[2].owner, 0);
+  EXPECT_EQ(boxes[3].owner, 0);
+}
+
+// With a language active, caption and text are translated as the command's first and second text
+// and then expanded; an unanswered box (0) defines the result variable without a value.
+TEST_F(DialogCommandsTest, MessageBoxTranslatesThenExpands) {
+  hooks.translateCommandText = [](std::string_view text, std::string_view, std::size_t position) {
+    return "[" + std::to_string(position) + ":" + std::string(text) + " $WHO$]";
+  };
+  boxAnswer = 0;
+  const script::RunOutcome outcome =
+      Run({"Set Variable|WHO|World", "Set Variable|LANGUAGE|Deutsch", "MessageBox|Title|Body|0|1|$ANSWER$"});
+  ASSERT_EQ(outcome.end, script::RunEnd::kCompleted) << outcome.errorText;
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "[1:Title World]");
+  EXPECT_EQ(boxes[0].text, "[2:Body World]");
+  ExpectVariables({{"ANSWER", ""}});
 }
 
 }  // namespace

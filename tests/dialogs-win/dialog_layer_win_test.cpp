@@ -134,6 +134,38 @@ TEST(DialogLayer, PagesOfOneSizeKeepThePlaceTheUserGaveTheFirst) {
   EXPECT_TRUE(layer->FindDialog("2")->closingAllowed);
 }
 
+// The page unbound last goes with the page on screen, wherever it was left showing: at the next
+// page switch and when the page on screen is hidden.
+TEST(DialogLayer, LastUnboundPageIsHiddenWithThePageOnScreen) {
+  auto layer = DialogLayer::Create("C:\\");
+  HWND first = layer->LoadDefinition("1", TestPage("First page"), "a.dfm", {});
+  HWND second = layer->LoadDefinition("2", TestPage("Second page"), "b.dfm", {});
+  HWND third = layer->LoadDefinition("3", TestPage("Third page"), "c.dfm", {});
+  ASSERT_EQ(layer->ShowDialog("1", false).code, 0);
+  ASSERT_EQ(layer->ShowDialog("2", false).code, 0);
+  ASSERT_FALSE(::IsWindowVisible(first));
+
+  ::ShowWindow(first, SW_SHOWNA);
+  layer->DialogUnbound("1");
+  ASSERT_EQ(layer->ShowDialog("3", false).code, 0);
+  EXPECT_TRUE(::IsWindowVisible(third));
+  EXPECT_FALSE(::IsWindowVisible(second));
+  EXPECT_FALSE(::IsWindowVisible(first));
+
+  // Showing the page that was unbound last keeps it on screen.
+  layer->DialogUnbound("2");
+  ASSERT_EQ(layer->ShowDialog("2", false).code, 0);
+  EXPECT_TRUE(::IsWindowVisible(second));
+  EXPECT_FALSE(::IsWindowVisible(third));
+
+  ::ShowWindow(first, SW_SHOWNA);
+  layer->DialogUnbound("1");
+  layer->HideDialog("2");
+  EXPECT_FALSE(::IsWindowVisible(second));
+  EXPECT_FALSE(::IsWindowVisible(first));
+  EXPECT_EQ(layer->VisibleWindow(), nullptr);
+}
+
 TEST(DialogLayer, RegistryIsKeyedByUpperCaseNameAndReloadingReplacesTheWindow) {
   auto layer = DialogLayer::Create("C:\\");
   HWND old = layer->LoadDefinition("page", TestPage("Old"), "old.dfm", {"rule one", "rule, two"});

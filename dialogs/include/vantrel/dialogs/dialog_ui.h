@@ -37,6 +37,9 @@ class DialogUi {
   // The dialog being displayed: the one a modal display waits on or a modeless display left on
   // screen (cleared when a modal display ends and by HideDialog); nullptr when none.
   virtual DialogForm* CurrentDialog() = 0;
+  // The dialog was unbound (lazily, before the next binding): its window is hidden together with
+  // the dialog on screen at the next page switch and by HideDialog, wherever it was left showing.
+  virtual void DialogUnbound(std::string_view /*name*/) {}
 };
 
 }  // namespace vantrel::dialogs
