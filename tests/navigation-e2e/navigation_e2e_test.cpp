@@ -8,6 +8,8 @@
 // The script is the example's own, with lines added that write what the script saw into a result
 // file; the product gets a bulk of data files so that its install lasts long enough to be watched.
 
+#include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include <fstream>
@@ -33,9 +35,11 @@ using launcher::testing::RunningProgram;
 constexpr char kTitle[] = "Wizard Example";
 constexpr char kRegistryKey[] = "Software\\Orbelle Samples\\Wizard Example";
 constexpr DWORD kExitCancel = 1602;
-// Enough data that the install runs for several of the progress page's one-second polls.
-constexpr int kBulkFiles = 160;
-constexpr std::size_t kBulkFileSize = 1024 * 1024;
+// Enough files that the install runs for many of the progress page's one-second polls: most of
+// an install's time goes on the files, not their bytes (about 15 s here).
+constexpr int kBulkFolders = 40;
+constexpr int kBulkFilesPerFolder = 200;
+constexpr std::size_t kBulkFileSize = 32 * 1024;
 
 std::string ReadText(const path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -61,17 +65,20 @@ std::string WriteLine(const path& resultFile, const std::string& variable) {
   return "command: Write to Text File\n| " + resultFile.string() + "\n| " + variable + "=$" + variable + "$\n| FALSE\n";
 }
 
-// Incompressible bytes, different in every file: the archive cannot make the install short.
-std::string Noise(int seed, std::size_t size) {
-  std::string bytes(size, '\0');
-  std::uint32_t state = 2463534242u + static_cast<std::uint32_t>(seed) * 7919u;
-  for (char& c : bytes) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    c = static_cast<char>(state >> 24);
+// The product's bulk: data\bulk\gNN\partNNN.bin, written straight to the project's folder.
+void WriteBulk(const path& project) {
+  for (int g = 0; g < kBulkFolders; ++g) {
+    const path folder = project / "data" / "bulk" / ("g" + std::to_string(100 + g));
+    e2e::fs::create_directories(folder);
+    for (int i = 0; i < kBulkFilesPerFolder; ++i) {
+      const std::string line = "file " + std::to_string(i) + " of folder " + std::to_string(g) + "\r\n";
+      std::string bytes;
+      while (bytes.size() < kBulkFileSize) bytes += line;
+      std::ofstream out(folder / ("part" + std::to_string(1000 + i) + ".bin"), std::ios::binary);
+      out << bytes;
+      if (!out) throw std::runtime_error("cannot write the bulk data");
+    }
   }
-  return bytes;
 }
 
 struct ProjectOptions {
@@ -94,9 +101,6 @@ std::map<std::string, std::string> ExampleProject(const path& resultFile, const 
          WriteLine(resultFile, "RESULT") + WriteLine(resultFile, "INSTALLGUIDE"));
   if (options.bulk) {
     Replace(script, "file: readme.txt\n", "file: readme.txt\nfolder: bulk -> bulk\n");
-    for (int i = 0; i < kBulkFiles; ++i) {
-      files["data/bulk/part" + std::to_string(1000 + i) + ".bin"] = Noise(i, kBulkFileSize);
-    }
   }
   if (options.backOnFirstPage) {
     std::string& welcome = files.at("payload/welcome.dfm");
@@ -185,6 +189,7 @@ class WizardWalk : public ::testing::Test {
     std::map<std::string, std::string> rest = files;
     rest.erase("project.vsc");
     const path project = e2e::WriteProject(scratch_ / (name + "-project"), files.at("project.vsc"), rest);
+    if (options.bulk) WriteBulk(project);
     return e2e::BuildSetupFolder(project, scratch_ / (name + "-setup"));
   }
   path ResultFile() const { return scratch_ / "result.txt"; }
