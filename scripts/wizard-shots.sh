@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the demo setup (examples/demo), runs it interactively under Wine in a virtual desktop on
-# Xvfb, clicks through its wizard (welcome, license, destination folder, ready, progress, finish)
-# and saves a PNG of every page into build/wizard-shots/.
+# Xvfb, clicks through its wizard (welcome, license, destination folder, ready, progress with the
+# question box the script shows over it, finish) and saves a PNG of every page, and of the box, into
+# build/wizard-shots/.
 #   bash scripts/wizard-shots.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -3,8 +3,9 @@
 //
 //   wizard_shots.exe SETUP_EXE OUT_FOLDER TITLE [setup.exe arguments...]
 //
-// Writes OUT_FOLDER\NN-page.bmp for every page seen (the window with its frame) and ends with the
-// setup's exit code, or 99 when a page did not appear.
+// Writes OUT_FOLDER\NN-page.bmp for every page seen (the window with its frame), and of the message
+// box the script shows over the progress page (answered Yes), and ends with the setup's exit code,
+// or 99 when a page or the box did not appear.
 
 #include <windows.h>
 
