@@ -69,8 +69,7 @@ void Template(Binder& binder, Component& component, std::string_view property, b
   std::string shown = PropertyText(component, property);
   if (TemplateStore* templates = binder.environment.templates) {
     templates->RegisterTemplate(binder.dialog.key, component.Name(), shown);
-    shown = templates->LanguageActive() ? templates->LookupTranslation(binder.dialog.key, component.Name())
-                                        : templates->LookupTemplate(binder.dialog.key, component.Name());
+    shown = TemplateText(binder.environment, binder.dialog.key, component.Name());
   }
   component.SetProperty(property, expand ? Expand(binder, shown) : shown);
 }

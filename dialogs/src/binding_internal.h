@@ -112,6 +112,11 @@ std::string WithTrailingBackslash(std::string_view path);
 // "X:\" for a path that starts with a drive letter, empty otherwise.
 std::string DriveRoot(std::string_view path);
 
+// The text a control shows from its template: its translation while a language is active, else
+// the template itself (empty when none is registered).
+std::string TemplateText(const DialogEnvironment& environment, std::string_view dialogKey,
+                         std::string_view componentName);
+
 bool DirectoryExists(const DialogEnvironment& environment, const std::string& path);
 bool FileExists(const DialogEnvironment& environment, const std::string& path);
 

@@ -112,4 +112,12 @@ bool FileExists(const DialogEnvironment& environment, const std::string& path) {
   return !path.empty() && environment.fileExists && environment.fileExists(path);
 }
 
+std::string TemplateText(const DialogEnvironment& environment, std::string_view dialogKey,
+                         std::string_view componentName) {
+  const TemplateStore* templates = environment.templates;
+  if (templates == nullptr) return {};
+  return templates->LanguageActive() ? templates->LookupTranslation(dialogKey, componentName)
+                                     : templates->LookupTemplate(dialogKey, componentName);
+}
+
 }  // namespace vantrel::dialogs

@@ -37,6 +37,10 @@ std::string TemplateStore::LookupTemplate(std::string_view dialogKey, std::strin
   return found == templates_.end() ? std::string() : found->second;
 }
 
+bool TemplateStore::HasTemplate(std::string_view dialogKey, std::string_view componentName) const {
+  return templates_.contains(TemplateKey(dialogKey, componentName));
+}
+
 std::string TemplateStore::LookupTranslation(std::string_view dialogKey, std::string_view componentName) const {
   // A translation file with ragged lists translates only the rows all three lists have.
   const std::size_t rows =

@@ -45,7 +45,7 @@ const std::vector<ClassDefaults>& DefaultsTable() {
       {"TCheckListBox", {{"Items", ""}, {"ItemIndex", "-1"}, {"CheckedItems", ""}}},
       {"TComboBox", {{"Items", ""}, {"ItemIndex", "-1"}, {"Text", ""}, {"Style", "csDropDown"}}},
       {"TTrackBar", {{"Position", "0"}, {"Min", "0"}, {"Max", "10"}}},
-      {"TProgressBar", {{"Position", "0"}, {"Min", "0"}, {"Max", "100"}}},
+      {"TProgressBar", {{"Position", "0"}, {"Min", "0"}, {"Max", "100"}, {"Style", "pbstNormal"}}},
       {"TGauge", {{"Progress", "0"}, {"MinValue", "0"}, {"MaxValue", "100"}}},
       {"TUpDown", {{"Position", "0"}, {"Min", "0"}, {"Max", "100"}}},
       {"TTreeView", {{"Items", ""}, {"Selected", ""}, {"SelectedPath", ""}, {"ReadOnly", "False"},

@@ -14,10 +14,12 @@ class ProgressComponent : public ExtendedComponent {
       : ExtendedComponent(object),
         position_(gauge ? "Progress" : prop::kPosition),
         min_(gauge ? "MinValue" : prop::kMin),
-        max_(gauge ? "MaxValue" : prop::kMax) {
+        max_(gauge ? "MaxValue" : prop::kMax),
+        gauge_(gauge) {
     DefineDefault(position_, "0");
     DefineDefault(min_, "0");
     DefineDefault(max_, "100");
+    if (!gauge) DefineDefault(prop::kStyle, kNormalStyle);
   }
 
   void Create(const CreateContext& context) override {
@@ -27,6 +29,7 @@ class ProgressComponent : public ExtendedComponent {
     if (StoredBoolean("Smooth", false)) style |= PBS_SMOOTH;
     if (CreateChild(context, PROGRESS_CLASSA, style) == nullptr) return;
     ApplyRange();
+    ApplyStyle();
   }
 
   std::optional<std::string> Property(std::string_view name) const override {
@@ -44,10 +47,35 @@ class ProgressComponent : public ExtendedComponent {
       ApplyRange();
       return true;
     }
+    if (!gauge_ && script::IEquals(name, prop::kStyle)) {
+      if (text != kNormalStyle && text != kMarqueeStyle) return false;
+      Store(name, text);
+      ApplyStyle();
+      return true;
+    }
     return ExtendedComponent::SetProperty(name, text);
   }
 
  private:
+  static constexpr std::string_view kNormalStyle = "pbstNormal";
+  static constexpr std::string_view kMarqueeStyle = "pbstMarquee";
+  static constexpr UINT kMarqueePeriodMs = 100;
+
+  // A marquee bar runs its animation on its own timer; each assignment starts it again, so a bar
+  // whose animation stopped (the window re-made, a theme change) moves again at the next refresh.
+  void ApplyStyle() {
+    if (Handle() == nullptr || gauge_) return;
+    const LONG_PTR style = ::GetWindowLongPtrA(Handle(), GWL_STYLE);
+    if (StoredText(prop::kStyle) == kMarqueeStyle) {
+      if ((style & PBS_MARQUEE) == 0) ::SetWindowLongPtrA(Handle(), GWL_STYLE, style | PBS_MARQUEE);
+      ::SendMessageA(Handle(), PBM_SETMARQUEE, TRUE, kMarqueePeriodMs);
+    } else if ((style & PBS_MARQUEE) != 0) {
+      ::SendMessageA(Handle(), PBM_SETMARQUEE, FALSE, 0);
+      ::SetWindowLongPtrA(Handle(), GWL_STYLE, style & ~static_cast<LONG_PTR>(PBS_MARQUEE));
+      ApplyRange();
+    }
+  }
+
   void ApplyRange() {
     if (Handle() == nullptr) return;
     const auto low = static_cast<int>(StoredInteger(min_, 0));
@@ -59,6 +87,7 @@ class ProgressComponent : public ExtendedComponent {
   std::string_view position_;
   std::string_view min_;
   std::string_view max_;
+  bool gauge_;
 };
 
 // A slider; the user moving it fires kChange (moves made through properties do not).

@@ -93,6 +93,12 @@ class WinDialogLayer final : public DialogLayer {
     std::unique_ptr<DialogWindow> dialog = DialogWindow::Build(unnamed, std::move(key));
     dialog->rules = JoinRuleLines(rulesLines);
     dialog->onCloseRefused = [this] { RestoreVisible(); };
+    dialog->onPollTimer = [this] {
+      if (handlers_.pollTimer) handlers_.pollTimer();
+    };
+    dialog->onTaskbarAttention = [this](bool on) {
+      if (handlers_.taskbarAttention) handlers_.taskbarAttention(on);
+    };
     HWND window = dialog->Handle();
     const std::string upper = script::AsciiToUpper(name);
     for (Entry& entry : dialogs_) {
@@ -175,6 +181,14 @@ class WinDialogLayer final : public DialogLayer {
   bool PreTranslate(MSG& message) override {
     if (visible_ == nullptr || visible_->Handle() == nullptr) return false;
     return visible_->HandleTabKey(message) || ::IsDialogMessageA(visible_->Handle(), &message);
+  }
+
+  void SetWindowHandlers(WindowHandlers handlers) override { handlers_ = std::move(handlers); }
+
+  bool ModelessShowing() const override {
+    // Also while minimised to the tray: its window is hidden then, and its messages (the tray
+    // icon's click among them) must still be handled between commands.
+    return visible_ != nullptr && visible_->modeless && visible_->Handle() != nullptr;
   }
 
  private:
@@ -304,6 +318,7 @@ class WinDialogLayer final : public DialogLayer {
   }
 
   std::string supportFolder_;
+  WindowHandlers handlers_;
   std::vector<Entry> dialogs_;
   DialogWindow* visible_ = nullptr;
   DialogWindow* lastUnbound_ = nullptr;

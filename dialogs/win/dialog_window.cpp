@@ -61,17 +61,6 @@ platform::UniqueGdiObject MakeDialogFont(const FormObject& root, int dpi) {
   return made;
 }
 
-// Tools that drive a page (screen readers, test drivers) may run at a lower integrity level than an
-// elevated setup; their WM_COMMAND gets through. The filter exists from Windows 7 on.
-void AllowCommandsFromLowerIntegrity(HWND window) {
-  using FilterFunction = BOOL(WINAPI*)(HWND, UINT, DWORD, void*);
-  const HMODULE user32 = ::GetModuleHandleA("user32.dll");
-  const auto filter = user32 == nullptr ? nullptr
-                                        : reinterpret_cast<FilterFunction>(reinterpret_cast<void*>(
-                                              ::GetProcAddress(user32, "ChangeWindowMessageFilterEx")));
-  if (filter != nullptr) filter(window, WM_COMMAND, 1 /* MSGFLT_ALLOW */, nullptr);
-}
-
 void RegisterDialogClass() {
   WNDCLASSEXA existing{};
   existing.cbSize = sizeof existing;
@@ -167,7 +156,8 @@ std::unique_ptr<DialogWindow> DialogWindow::Build(const FormObject& root, std::s
   form->Attach(CreateContext{nullptr, 0, dpi, static_cast<HFONT>(dialog->font_.get()), window}, window);
   dialog->form_ = std::move(form);
 
-  AllowCommandsFromLowerIntegrity(window);
+  // The message filter stays as it is: a lower-integrity process must not press Next on an elevated
+  // setup.
   if (HMENU menu = ::GetSystemMenu(window, FALSE)) {
     ::EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     ::AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
@@ -175,6 +165,7 @@ std::unique_ptr<DialogWindow> DialogWindow::Build(const FormObject& root, std::s
   }
 
   dialog->CreateComponents(root, window);
+  ::SetTimer(window, kPollTimerId, kPollIntervalMs, nullptr);
   RECT size{};
   ::GetWindowRect(window, &size);
   dialog->fixedSize_ = {size.right - size.left, size.bottom - size.top};
@@ -488,6 +479,26 @@ void DialogWindow::EnableFolderCompletion() {
   }
 }
 
+void ShowProductInformation(HWND owner, const std::function<void(bool on)>& attention) {
+  if (attention) attention(true);
+  ::MessageBoxA(owner, kAboutText, kAboutTitle, MB_OK | MB_ICONINFORMATION);
+  if (attention) attention(false);
+}
+
+void DialogWindow::OnPollTimer(HWND window) {
+  ::KillTimer(window, kPollTimerId);
+  // A copy: the tick may free this dialog (and its handler) before it returns.
+  const std::function<void()> tick = ::IsWindowVisible(window) ? onPollTimer : nullptr;
+  if (tick) {
+    try {
+      tick();
+    } catch (...) {
+      // Nothing crosses the window procedure; the next tick tries again.
+    }
+  }
+  if (::IsWindow(window)) ::SetTimer(window, kPollTimerId, kPollIntervalMs, nullptr);
+}
+
 void DialogWindow::RestoreFromCloseRequest() {
   if (onCloseRefused) {
     onCloseRefused();
@@ -572,13 +583,20 @@ LRESULT DialogWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM
       const LRESULT hit = ::DefWindowProcA(window, message, wParam, lParam);
       return hit >= HTLEFT && hit <= HTBOTTOMRIGHT ? HTBORDER : hit;
     }
+    case WM_TIMER:
+      if (wParam == kPollTimerId) {
+        OnPollTimer(window);
+        return 0;
+      }
+      break;
     case WM_INITMENUPOPUP:
       ::DefWindowProcA(window, message, wParam, lParam);
       if (HIWORD(lParam) != 0) ::EnableMenuItem(reinterpret_cast<HMENU>(wParam), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
       return 0;
     case WM_SYSCOMMAND:
       if (wParam == kAboutCommand) {
-        ::MessageBoxA(window, kAboutText, kAboutTitle, MB_OK | MB_ICONINFORMATION);
+        const std::function<void(bool)> attention = onTaskbarAttention;
+        ShowProductInformation(window, attention);
         return 0;
       }
       if ((wParam & 0xFFF0) == SC_CLOSE) {

@@ -23,6 +23,14 @@ inline constexpr const char* kDialogClassName = "VantrelDialog";
 // The system menu's item that shows the information box.
 inline constexpr UINT kAboutCommand = 1025;
 inline constexpr int kFirstControlId = 1000;
+// Every dialog window polls the progress of a running worker once a second.
+inline constexpr UINT_PTR kPollTimerId = 1;
+inline constexpr UINT kPollIntervalMs = 1000;
+
+// The product information box of the system menu's About item, owned by owner. attention (may be
+// empty) is called with true before the box shows and false after it closed: the taskbar button
+// shows paused meanwhile.
+void ShowProductInformation(HWND owner, const std::function<void(bool on)>& attention);
 
 class DialogWindow final : public DialogForm {
  public:
@@ -51,6 +59,11 @@ class DialogWindow final : public DialogForm {
   // Called when the user asks to close the window while closing is not allowed; the default
   // brings this window back to the front.
   std::function<void()> onCloseRefused;
+  // The poll timer's tick while this window is on screen; the timer is stopped during the call and
+  // restarted after it, so a slow tick never piles up behind itself.
+  std::function<void()> onPollTimer;
+  // Taskbar attention around the boxes this window opens itself (the product information).
+  std::function<void(bool on)> onTaskbarAttention;
 
  private:
   DialogWindow() = default;
@@ -68,6 +81,7 @@ class DialogWindow final : public DialogForm {
   HBRUSH Brush(COLORREF color);
   LRESULT OnControlColor(HWND control, HDC dc, UINT message, WPARAM wParam, LPARAM lParam);
   void RestoreFromCloseRequest();
+  void OnPollTimer(HWND window);
   void CollectTabStops(HWND parent, std::vector<HWND>& stops) const;
 
   platform::UniqueWindow window_;

@@ -20,7 +20,7 @@ class InterpreterEngine final : public ScriptEngine {
  public:
   void InitialiseDialogs(const ScriptRunInputs& inputs) noexcept override {
     try {
-      dialogs_ = std::make_unique<RunDialogs>(script::Variables(), inputs.environment.supportFolder,
+      dialogs_ = std::make_unique<RunDialogs>(script::Variables(), host_, inputs.environment.supportFolder,
                                               inputs.environment.silent);
     } catch (const std::exception& error) {
       // Every preload then says why; the setup ends before its first command.

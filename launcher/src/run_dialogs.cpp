@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <chrono>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -40,16 +41,38 @@ std::optional<std::int64_t> FreeBytesOf(const std::string& path) {
   return static_cast<std::int64_t>(available.QuadPart);
 }
 
+// The taskbar button shows paused while the user has a question to answer.
+class TaskbarPaused {
+ public:
+  explicit TaskbarPaused(dialogs::ProgressDisplay& progress) : progress_(progress) {
+    progress_.SetTaskbarAttention(true, false);
+  }
+  TaskbarPaused(const TaskbarPaused&) = delete;
+  TaskbarPaused& operator=(const TaskbarPaused&) = delete;
+  ~TaskbarPaused() {
+    try {
+      progress_.SetTaskbarAttention(false, false);
+    } catch (...) {
+      // The state shown on the taskbar button is not worth ending the run for.
+    }
+  }
+
+ private:
+  dialogs::ProgressDisplay& progress_;
+};
+
 // The cancel button's question, owned by the dialog so it stays in front of it; No is the default
 // so that a stray Enter keeps the setup going.
-bool ConfirmCancel(script::TVariableManager& store, dialogs::DialogForm& dialog) {
+bool ConfirmCancel(script::TVariableManager& store, dialogs::ProgressDisplay& progress, dialogs::DialogForm& dialog) {
   const std::string caption = script::WindowTitle(store.Get("TITLE"), script::IsTrue(store.Get("ZEPHLOGO")));
   const std::string text = Message(kMsgConfirmCancel);
+  const TaskbarPaused paused(progress);
   return ::MessageBoxA(WindowOf(dialog), text.c_str(), caption.c_str(), MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) ==
          IDYES;
 }
 
-std::string BrowseForFolder(dialogs::DialogForm& dialog) {
+std::string BrowseForFolder(dialogs::ProgressDisplay& progress, dialogs::DialogForm& dialog) {
+  const TaskbarPaused paused(progress);
   // The folder tree is a shell namespace view: it needs a single-threaded apartment on this thread.
   const platform::ComApartment apartment;
   BROWSEINFOA info{};
@@ -80,10 +103,22 @@ std::vector<platform::UniqueModule> LoadDelayLoadedLibraries() {
   return modules;
 }
 
+// Windows 5.1 (XP) and later draw a marquee bar themselves. GetVersion answers at most 6.2 without
+// a manifest naming later systems, which is enough to tell.
+bool MarqueeStyleAvailable() {
+  const DWORD version = ::GetVersion();
+  const unsigned major = LOBYTE(LOWORD(version));
+  const unsigned minor = HIBYTE(LOWORD(version));
+  return major > 5 || (major == 5 && minor >= 1);
+}
+
 }  // namespace
 
-RunDialogs::RunDialogs(script::TVariableManager& store, const std::string& supportFolder, bool silent)
-    : systemLibraries_(LoadDelayLoadedLibraries()), layer_(dialogs::win::DialogLayer::Create(supportFolder)) {
+RunDialogs::RunDialogs(script::TVariableManager& store, script::win::WindowsRunHost& host,
+                       const std::string& supportFolder, bool silent)
+    : systemLibraries_(LoadDelayLoadedLibraries()),
+      host_(host),
+      layer_(dialogs::win::DialogLayer::Create(supportFolder)) {
   environment_.store = &store;
   environment_.templates = &templates_;
   environment_.supportFolder = WithTrailingBackslash(supportFolder);
@@ -92,15 +127,36 @@ RunDialogs::RunDialogs(script::TVariableManager& store, const std::string& suppo
   environment_.fileExists = [](const std::string& path) { return platform::FileExists(path); };
   environment_.readFile = ReadTextFile;
   environment_.freeSpace = FreeBytesOf;
-  environment_.confirmCancel = [&store](dialogs::DialogForm& dialog) { return ConfirmCancel(store, dialog); };
-  environment_.browseForFolder = BrowseForFolder;
+  environment_.confirmCancel = [this, &store](dialogs::DialogForm& dialog) {
+    return ConfirmCancel(store, *progress_, dialog);
+  };
+  environment_.browseForFolder = [this](dialogs::DialogForm& dialog) { return BrowseForFolder(*progress_, dialog); };
   environment_.system = dialogs::win::ReadSystemGlassFacts();
   environment_.glassActive = [this](dialogs::DialogForm& dialog) {
     return dialogs::GlassActive(dialog, environment_.system);
   };
+
+  dialogs::ProgressDisplayServices progress;
+  progress.environment = &environment_;
+  progress.taskbar = &taskbar_;
+  progress.currentDialog = [this] { return layer_->CurrentDialog(); };
+  progress.taskbarWindow = [this] { return reinterpret_cast<std::intptr_t>(layer_->VisibleWindow()); };
+  progress.handleOneMessage = [this] { host_.HandleOneMessage(std::chrono::milliseconds(0)); };
+  progress.tickCount = [] { return static_cast<std::uint32_t>(::GetTickCount()); };
+  // Without the Windows 7 taskbar interface the taskbar list object is absent.
+  progress.taskbarSystem = taskbar_.Available();
+  progress.marqueeStyle = MarqueeStyleAvailable();
+  progress_ = std::make_unique<dialogs::ProgressDisplay>(std::move(progress));
+
+  dialogs::win::DialogLayer::WindowHandlers handlers;
+  handlers.pollTimer = [this] { progress_->PollTick(); };
+  handlers.taskbarAttention = [this](bool on) { progress_->SetTaskbarAttention(on, false); };
+  layer_->SetWindowHandlers(std::move(handlers));
+  host_.SetMessageFilter([this](MSG& message) { return layer_->PreTranslate(message); });
 }
 
 RunDialogs::~RunDialogs() {
+  host_.SetMessageFilter(nullptr);
   if (layer_) layer_->FreeDialogs();
 }
 
@@ -127,6 +183,7 @@ dialogs::DialogServices RunDialogs::Services() {
   };
   services.unbind = dialogs::UnbindDialog;
   services.messageBox = dialogs::win::ShowOwnedMessageBox;
+  services.progress = [this] { return progress_.get(); };
   return services;
 }
 
@@ -136,6 +193,10 @@ void RunDialogs::AddHooks(script::RunHooks& hooks) {
     layer_->FreeDialogs();
     templates_.Clear();
   };
+  hooks.refreshProgress = [this](script::ScriptRun&) { progress_->ScriptProgressChanged(); };
+  hooks.beforeCommand = [this](script::ScriptRun&) { progress_->BeforeCommand(layer_->ModelessShowing()); };
+  hooks.setTaskbarAttention = [this](bool on, bool error) { progress_->SetTaskbarAttention(on, error); };
+  hooks.workerRunning = [this](script::ScriptRun&, bool running) { progress_->SetWorkerRunning(running); };
 }
 
 }  // namespace vantrel::launcher

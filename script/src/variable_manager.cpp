@@ -43,6 +43,22 @@ std::optional<std::string> TVariableManager::TryGet(std::string_view name) const
   return it->second.value;
 }
 
+void TVariableManager::SetAll(std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [name, value] : values) SetLocked(name, value);
+}
+
+std::vector<std::string> TVariableManager::GetAll(std::initializer_list<std::string_view> names) const {
+  std::vector<std::string> values;
+  values.reserve(names.size());
+  std::lock_guard lock(mutex_);
+  for (std::string_view name : names) {
+    auto it = table_.find(name);
+    values.push_back(it == table_.end() ? std::string() : it->second.value);
+  }
+  return values;
+}
+
 bool TVariableManager::Exists(std::string_view name) const {
   std::lock_guard lock(mutex_);
   return table_.find(name) != table_.end();

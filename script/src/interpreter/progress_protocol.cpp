@@ -12,9 +12,11 @@ void PublishProgress(TVariableManager& store, std::uint32_t tick, std::string_vi
   // Republishing the current values would write them back unchanged.
   if (text == kKeepProgress) return;
   if (position != -1) {
-    store.Set(kThMax, std::to_string(maximum));
-    store.Set(kThMin, std::to_string(minimum));
-    store.Set(kThProgress, std::to_string(position));
+    // One lock for the three, so that the display never pairs a new position with an old range.
+    const std::string maximumText = std::to_string(maximum);
+    const std::string minimumText = std::to_string(minimum);
+    const std::string positionText = std::to_string(position);
+    store.SetAll({{kThMax, maximumText}, {kThMin, minimumText}, {kThProgress, positionText}});
   }
   if (text != kKeepProgressText) store.Set(kThProgressText, text);
 }

@@ -61,10 +61,7 @@ std::uint32_t WindowsRunHost::TickCount() const noexcept { return ::GetTickCount
 
 void WindowsRunHost::ProcessMessages() {
   MSG message;
-  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&message);
-    ::DispatchMessageA(&message);
-  }
+  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) Dispatch(message);
 }
 
 void WindowsRunHost::HandleOneMessage(std::chrono::milliseconds maxWait) {
@@ -76,6 +73,11 @@ void WindowsRunHost::HandleOneMessage(std::chrono::milliseconds maxWait) {
                                                        MWMO_INPUTAVAILABLE);
     if (result != WAIT_OBJECT_0 + count || !::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return;
   }
+  Dispatch(message);
+}
+
+void WindowsRunHost::Dispatch(MSG& message) {
+  if (filter_ && filter_(message)) return;
   ::TranslateMessage(&message);
   ::DispatchMessageA(&message);
 }

@@ -46,6 +46,8 @@ class ProgressDisplay {
   // copies that answer into ZEPH_thCancelled for the worker. The text "$ZEPH$" takes text and
   // numbers from the worker's variables; numbers that are not numbers put the bars at their
   // maximum. Maximum, minimum and position are read as one triple under the store's lock.
+  // Role-1 bars switch between normal and marquee through their Style ("pbstNormal",
+  // "pbstMarquee"); a maximum past 2^31 - 1 shows all three numbers in units of 1024.
   bool Refresh(std::string_view text, bool copyCancel, std::int64_t minimum, std::int64_t maximum,
                std::int64_t position);
 
@@ -74,6 +76,17 @@ class ProgressDisplay {
   bool OverlayOn() const noexcept { return overlayOn_; }
 
  private:
+  script::TVariableManager* Store() const;
+  bool TaskbarUsable() const;
+  std::intptr_t TaskbarWindow() const;
+  bool RefreshFromWorker(bool copyCancel);
+  // numbersValid false: the numbers were no numbers, and the bars go to their maximum.
+  bool Show(const std::string& text, bool copyCancel, std::int64_t minimum, std::int64_t maximum,
+            std::int64_t position, bool numbersValid);
+  void ShowOnTaskbar(const std::string& mode, std::optional<std::int64_t> position,
+                     std::optional<std::int64_t> maximum);
+  void StepMarquee(Component& bar);
+
   ProgressDisplayServices services_;
   bool workerRunning_ = false;
   int marqueeStep_ = 0;
@@ -83,6 +96,7 @@ class ProgressDisplay {
   std::optional<std::string> rememberedMode_;
   bool overlayOn_ = false;
   // BeforeCommand: what the script's progress was at the last check.
+  bool checked_ = false;
   std::string lastText_;
   std::optional<std::int64_t> lastPercent_;
 };

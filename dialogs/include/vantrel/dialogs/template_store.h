@@ -23,6 +23,7 @@ class TemplateStore {
   // is active a non-empty translation is stored instead.
   void RegisterTemplate(std::string_view dialogKey, std::string_view componentName, std::string_view text);
   std::string LookupTemplate(std::string_view dialogKey, std::string_view componentName) const;
+  bool HasTemplate(std::string_view dialogKey, std::string_view componentName) const;
   // The first translation row naming both (ignoring case), else the template.
   std::string LookupTranslation(std::string_view dialogKey, std::string_view componentName) const;
 

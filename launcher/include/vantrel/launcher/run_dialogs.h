@@ -1,9 +1,10 @@
 #pragma once
 // The wizard dialogs of one run on Windows: the dialog layer with its windows, the template store,
-// and the environment binding works with (the variable store, the file system, the cancel question
-// and the folder browser, each owned by the dialog that asks). Made when the launcher initialises
-// the dialogs, before the definitions are preloaded; the interpreter frees the windows when the
-// script ends.
+// the environment binding works with (the variable store, the file system, the cancel question
+// and the folder browser, each owned by the dialog that asks), the taskbar button and the progress
+// display that the dialogs' poll timers and the workers' waits drive. Made when the launcher
+// initialises the dialogs, before the definitions are preloaded; the interpreter frees the windows
+// when the script ends.
 
 #include <cstddef>
 #include <memory>
@@ -13,18 +14,23 @@
 
 #include "vantrel/dialogs/binding.h"
 #include "vantrel/dialogs/dialog_commands.h"
+#include "vantrel/dialogs/progress_display.h"
 #include "vantrel/dialogs/template_store.h"
 #include "vantrel/dialogs/win/dialog_layer.h"
+#include "vantrel/dialogs/win/taskbar_list.h"
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/script/run_environment.h"
 #include "vantrel/script/variable_manager.h"
+#include "vantrel/script/win/windows_run_host.h"
 
 namespace vantrel::launcher {
 
 class RunDialogs {
  public:
-  // Throws when the layer cannot start (no window class, no hidden main window).
-  RunDialogs(script::TVariableManager& store, const std::string& supportFolder, bool silent);
+  // Throws when the layer cannot start (no window class, no hidden main window). The host's waits
+  // give the dialog on screen its keyboard navigation while this lives; the host must outlive it.
+  RunDialogs(script::TVariableManager& store, script::win::WindowsRunHost& host, const std::string& supportFolder,
+             bool silent);
   RunDialogs(const RunDialogs&) = delete;
   RunDialogs& operator=(const RunDialogs&) = delete;
   ~RunDialogs();
@@ -35,7 +41,8 @@ class RunDialogs {
 
   // What the dialog commands reach the layer and the environment through. Valid while this lives.
   dialogs::DialogServices Services();
-  // currentDialogWindow and freeDialogs.
+  // currentDialogWindow and freeDialogs; the progress display's refreshProgress, beforeCommand,
+  // setTaskbarAttention and workerRunning.
   void AddHooks(script::RunHooks& hooks);
 
  private:
@@ -43,9 +50,12 @@ class RunDialogs {
   // launcher/CMakeLists.txt): these are the copies from the system folder they find, held for as
   // long as any dialog lives.
   std::vector<platform::UniqueModule> systemLibraries_;
+  script::win::WindowsRunHost& host_;
   std::unique_ptr<dialogs::win::DialogLayer> layer_;
   dialogs::TemplateStore templates_;
   dialogs::DialogEnvironment environment_;
+  dialogs::win::TaskbarList taskbar_;
+  std::unique_ptr<dialogs::ProgressDisplay> progress_;
 };
 
 }  // namespace vantrel::launcher

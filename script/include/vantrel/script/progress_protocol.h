@@ -26,7 +26,8 @@ inline constexpr std::string_view kKeepProgressText = "$IGNORE$";  // leave the 
 
 // Worker side, any thread: renews ZEPH_LastDelegateTick with tick, then writes the bounds and
 // position unless position is -1, then the status text unless it is "$IGNORE$". The text "$ZEPH$"
-// republishes the current values (the call only renews the tick). Each write locks on its own.
+// republishes the current values (the call only renews the tick). The bounds and position are
+// written under one lock (read them with TVariableManager::GetAll); the text on its own.
 void PublishProgress(TVariableManager& store, std::uint32_t tick, std::string_view text, std::int64_t minimum,
                      std::int64_t maximum, std::int64_t position);
 

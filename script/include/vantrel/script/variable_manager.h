@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "vantrel/script/ascii.h"
@@ -48,6 +50,10 @@ class TVariableManager {
   std::string Get(std::string_view name) const;
   // The value when the variable exists; one lock, so existence and value are read together.
   std::optional<std::string> TryGet(std::string_view name) const;
+  // Several variables written, or read, under one lock: a reader of a group written by SetAll
+  // never sees part of it old and part new. GetAll reads empty for a variable that does not exist.
+  void SetAll(std::initializer_list<std::pair<std::string_view, std::string_view>> values);
+  std::vector<std::string> GetAll(std::initializer_list<std::string_view> names) const;
   bool Exists(std::string_view name) const;
   void Remove(std::string_view name);
   void Clear();

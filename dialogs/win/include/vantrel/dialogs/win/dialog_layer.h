@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,17 @@ class DialogLayer : public DialogUi {
   // Keyboard navigation of the dialog on screen for a message loop outside the modal display
   // (a modeless dialog while the script runs): true when the message was handled.
   virtual bool PreTranslate(MSG& message) = 0;
+
+  // What every dialog window calls back into the run: the poll timer's tick (once a second, for
+  // the window on screen) and the taskbar attention around the product information box. Applies to
+  // the windows loaded before and after.
+  struct WindowHandlers {
+    std::function<void()> pollTimer;
+    std::function<void(bool on)> taskbarAttention;
+  };
+  virtual void SetWindowHandlers(WindowHandlers handlers) = 0;
+  // The dialog on screen was displayed modeless: the script runs while it shows.
+  virtual bool ModelessShowing() const = 0;
 };
 
 }  // namespace vantrel::dialogs::win

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 #include "vantrel/platform/unique_resource.h"
@@ -36,7 +37,12 @@ class WindowsRunHost final : public RunHost {
   std::unique_ptr<PluginLibrary> LoadPluginLibrary(const std::string& path) override;
   std::unique_ptr<RedirectionScope> SuspendFileSystemRedirection() override;
 
+  // Sees every message the waits above take before it is dispatched, and keeps it when it answers
+  // true: the keyboard navigation of a modeless dialog while the script runs. Empty: none.
+  void SetMessageFilter(std::function<bool(MSG&)> filter) { filter_ = std::move(filter); }
+
  private:
+  void Dispatch(MSG& message);
   void RefreshClock();
 
   platform::UniqueHandle wake_;  // auto-reset: set by WakeMainThread
@@ -44,6 +50,7 @@ class WindowsRunHost final : public RunHost {
   SYSTEMTIME shown_{};           // the second the date and time texts below belong to
   std::string date_;
   std::string time_;
+  std::function<bool(MSG&)> filter_;
 };
 
 // True when path is absolute: a drive letter with a backslash, or a UNC path.
