@@ -174,8 +174,6 @@ bool RunOnApplyThread(script::ScriptRun& run, const NativeServices& services, Ap
 
   const bool cancelledBefore = rollback && script::IsTrue(store.Get(script::kIsCancelled));
   if (cancelledBefore) store.Assign(script::kIsCancelled, "FALSE", kSpoolerContext);
-  store.Set(script::kThFinished, "FALSE");
-  store.Set(script::kThCancelled, "FALSE");
   script::PublishProgress(store, run.Host().TickCount(), "", 0, 0, -1);
 
   auto job = std::make_shared<ApplyJob>();
@@ -187,7 +185,7 @@ bool RunOnApplyThread(script::ScriptRun& run, const NativeServices& services, Ap
   job->ignoreStop = rollback;
   native.applied = true;
   {
-    script::WorkerThread worker(run.Host(), script::WorkerPolicy{.mayGiveUp = false});
+    script::WorkerThread worker(run.Host(), store, script::WorkerPolicy{.mayGiveUp = false});
     worker.Start([job, &run](script::WorkerChannel& channel) {
       RunApplyHost host(run, channel, job->showBox, job->ignoreStop);
       job->outcome = job->apply(host, *job->state, *job->machine, job->request);

@@ -12,7 +12,7 @@ constexpr std::int64_t kCounterWrap = 100;
 
 class ProgressReporter final : public ListingObserver {
  public:
-  ProgressReporter(FindFilesJob& job, const WorkerChannel& channel) : job_(job), channel_(channel) {}
+  ProgressReporter(FindFilesJob& job, WorkerChannel& channel) : job_(job), channel_(channel) {}
 
   void FolderVisited() override {
     counter_ = counter_ == kCounterWrap ? 0 : counter_ + 1;
@@ -31,37 +31,24 @@ class ProgressReporter final : public ListingObserver {
       job_.store.Set(kThProgressText, path);
     }
   }
-  bool StopRequested() override { return channel_.StopRequested(); }
+  // The listing ends as soon as this says stop, so the list is a partial one from then on.
+  bool StopRequested() override {
+    if (!channel_.StopRequested()) return false;
+    channel_.MarkStoppedEarly();
+    return true;
+  }
 
  private:
   FindFilesJob& job_;
-  const WorkerChannel& channel_;
+  WorkerChannel& channel_;
   std::int64_t counter_ = 0;
   std::uint32_t lastTick_ = 0;
-};
-
-// The completion handshake of the progress protocol, on every path out of the search.
-class FinishedFlag {
- public:
-  explicit FinishedFlag(TVariableManager& store) noexcept : store_(store) {}
-  ~FinishedFlag() {
-    try {
-      store_.Set(kThFinished, "TRUE");
-    } catch (...) {
-      // Out of memory: the thread's own completion still ends the wait.
-    }
-  }
-  FinishedFlag(const FinishedFlag&) = delete;
-  FinishedFlag& operator=(const FinishedFlag&) = delete;
-
- private:
-  TVariableManager& store_;
 };
 
 }  // namespace
 
 TFindAllFilesThread::TFindAllFilesThread(std::shared_ptr<FindFilesJob> job)
-    : job_(std::move(job)), worker_(job_->host) {}
+    : job_(std::move(job)), worker_(job_->host, job_->store) {}
 
 void TFindAllFilesThread::Start() {
   worker_.Start([job = job_](WorkerChannel& channel) { Execute(*job, channel); });
@@ -70,7 +57,6 @@ void TFindAllFilesThread::Start() {
 WaitResult TFindAllFilesThread::Wait(const CommandContext& command) { return command.WaitForWorker(worker_); }
 
 void TFindAllFilesThread::Execute(FindFilesJob& job, WorkerChannel& channel) {
-  const FinishedFlag finished(job.store);
   std::unique_ptr<RedirectionScope> redirection;
   if (job.suspendRedirection) redirection = job.host.SuspendFileSystemRedirection();
   ProgressReporter reporter(job, channel);

@@ -41,8 +41,6 @@ void FindAllFilesCommand(CommandContext& c, const std::shared_ptr<FileSearchSyst
   job->options = {c.Flag(2), c.Flag(3)};
   job->suspendRedirection = c.BitnessMode() != kBitnessWin32;
 
-  store.Set(kThFinished, "FALSE");
-  store.Set(kThCancelled, "FALSE");
   PublishProgress(store, host.TickCount(), "", 0, 0, -1);
 
   WaitResult wait;
@@ -54,7 +52,7 @@ void FindAllFilesCommand(CommandContext& c, const std::shared_ptr<FileSearchSyst
     if (wait.finished) failure = thread.Failure();
   }
 
-  if (wait.stopRequested && c.HandleCancellation(kCancelContext)) return;
+  if (wait.cancelled && c.HandleCancellation(kCancelContext)) return;
   if (!wait.finished) {
     LogLine(AbandonedLine(job->folder));
     return;

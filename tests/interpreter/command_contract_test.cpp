@@ -200,7 +200,7 @@ TEST_P(WorkerWait, FinishesOrGivesUp) {
   std::shared_ptr<WorkerChannel> channel;
   commands.Register("Work", [&](CommandContext& command) {
     if (c.cancel) command.Store().Set("ZEPH_IsCancelled", "TRUE");
-    WorkerThread worker(command.Host());
+    WorkerThread worker(command.Host(), command.Store());
     channel = worker.Channel();
     worker.Start([workerStops = c.workerStops](WorkerChannel& self) {
       const auto start = std::chrono::steady_clock::now();

@@ -311,6 +311,22 @@ TEST_F(Plugin, ThatKeepsReportingAfterTheStopIsWaitedFor) {
   ExpectVariables({{"DONE", "yes"}, {"AFTER", "ran"}, {"ABORTEDONERROR", "TRUE"}});
 }
 
+// A cancel that the plug-in never hears of (it reports nothing and finishes its work) leaves a
+// finished call: its result is taken and the run is not marked as cancelled by it.
+TEST_F(Plugin, ThatFinishesWithoutHearingOfTheCancelIsNotCancelled) {
+  environment.silent = true;
+  host.AddPlugin("C:\\temp\\oru1\\tool.dll", &Trampoline);
+  gBody = [](const std::vector<std::string>& variables, const std::string&, VantrelPluginProgress) {
+    // Longer than a wait step: the wait passes the cancel on while the work runs.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return ToCommaText(WithPairs(variables, {{"DONE", "yes"}}));
+  };
+  const RunOutcome outcome = RunTool({"Set Variable|ABORTONERROR|FALSE", "Set Variable|ABORT|TRUE"}, "Tool|x|tool.dll",
+                                     {"Set Variable|AFTER|ran"});
+  EXPECT_EQ(outcome.end, RunEnd::kCompleted);
+  ExpectVariables({{"DONE", "yes"}, {"AFTER", "ran"}, {"ABORTEDONERROR", "FALSE"}, {"ZEPH_thCancelled", "TRUE"}});
+}
+
 // A plug-in that ignores the stop request and then reports nothing is given up on after one
 // watchdog interval and left running. The run's host and store outlive the test, as the
 // process-wide ones outlive a real run.

@@ -9,6 +9,8 @@
 //   hang               reports progress until the engine says stop, then sets PLUGIN_STOPPED=TRUE
 //   ignore-stop S      keeps working for S seconds whatever the engine says, reporting progress
 //   quiet S            keeps working for S seconds whatever the engine says, reporting nothing
+//   slow-report S      keeps working for S seconds whatever the engine says, reporting once a second
+//   tick NAME          sets NAME to the system's millisecond tick count
 //   fail               the call fails (-1)
 //   empty              the result text is empty
 //   garbage            the result text is not comma text
@@ -20,6 +22,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <windows.h>
 
 #include "vantrel/script/comma_text.h"
 #include "vantrel/script/plugin_abi.h"
@@ -113,6 +117,14 @@ int32_t Work(const char* variables, const char* arguments, VantrelPluginProgress
       }
     } else if (verb == "quiet") {
       std::this_thread::sleep_for(std::chrono::seconds(std::atoi(operand.c_str())));
+    } else if (verb == "slow-report") {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(operand.c_str()));
+      while (std::chrono::steady_clock::now() < until) {
+        progress(50, "slowly");
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+      }
+    } else if (verb == "tick") {
+      vars.Set(operand, std::to_string(::GetTickCount64()));
     } else if (verb == "fail") {
       return -1;
     } else if (verb == "empty") {

@@ -52,12 +52,13 @@ class WorkerThreadTest : public ::testing::TestWithParam<bool> {
 
   bool Silent() const { return environment.silent; }
   WaitResult Wait(WorkerThread& worker) {
-    ScriptRun run(script, store, host, environment);
+    ScriptRun run(script, store, host, environment, hooks);
     return worker.Wait(run);
   }
 
   CompiledScript script = MakeScript(std::vector<std::string>{});
   RunEnvironment environment;
+  RunHooks hooks;
   // The store and host of a real run live for the process; these outlive every worker a test
   // starts, because each test waits for its workers' end.
   TVariableManager store;
@@ -75,7 +76,7 @@ TEST_P(WorkerThreadTest, AWorkerThatEndsOrFailsIsFinishedAndKeepsItsFailure) {
       {"ThrowsSomethingElse", [] { throw 7; }, "an exception of unknown type"},
   };
   for (const auto& c : cases) {
-    WorkerThread worker(host);
+    WorkerThread worker(host, store);
     worker.Start([&c](WorkerChannel&) { c.body(); });
     const WaitResult result = Wait(worker);
     EXPECT_TRUE(result.finished) << c.name;
@@ -91,7 +92,7 @@ TEST_P(WorkerThreadTest, AWorkerThatEndsOrFailsIsFinishedAndKeepsItsFailure) {
 // becomes the watchdog's reference point: copied once, so a publication within the first interval
 // does not move it.
 TEST_P(WorkerThreadTest, TheCancelStopsTheWorkerAndItsLastSignOfLifeBecomesTheReferencePoint) {
-  WorkerThread worker(host);
+  WorkerThread worker(host, store);
   worker.Start([this](WorkerChannel& channel) {
     while (!channel.StopRequested()) std::this_thread::sleep_for(1ms);
     store.Set(kLastDelegateTick, "5000");
@@ -112,7 +113,7 @@ TEST_P(WorkerThreadTest, TheCancelStopsTheWorkerAndItsLastSignOfLifeBecomesTheRe
 // to its end, and the reference point follows its publications.
 TEST_P(WorkerThreadTest, AWorkerThatKeepsPublishingAfterTheStopIsWaitedFor) {
   store.Set(kIsCancelled, "TRUE");
-  WorkerThread worker(host);
+  WorkerThread worker(host, store);
   worker.Start([this](WorkerChannel&) {
     const auto until = Clock::now() + 8 * kInterval;
     while (Clock::now() < until) {
@@ -139,7 +140,7 @@ TEST_P(WorkerThreadTest, AWorkerThatStaysSilentAfterTheStopIsGivenUpOnAndRunsOnS
   const auto start = Clock::now();
   WaitResult result;
   {
-    WorkerThread worker(host);
+    WorkerThread worker(host, store);
     channel = worker.Channel();
     worker.Start([release, lateCall](WorkerChannel& self) {
       release->WaitFor(60s);
@@ -151,6 +152,7 @@ TEST_P(WorkerThreadTest, AWorkerThatStaysSilentAfterTheStopIsGivenUpOnAndRunsOnS
   EXPECT_FALSE(result.finished);
   EXPECT_TRUE(result.GivenUp());
   EXPECT_TRUE(result.stopRequested);
+  EXPECT_TRUE(result.cancelled);
   EXPECT_GE(waited, kInterval);
   EXPECT_LT(waited, 30 * kInterval);
   EXPECT_FALSE(channel->Finished());
@@ -162,7 +164,7 @@ TEST_P(WorkerThreadTest, AWorkerThatStaysSilentAfterTheStopIsGivenUpOnAndRunsOnS
 // A worker that opted out of being given up on is waited for through silent intervals.
 TEST_P(WorkerThreadTest, AWorkerThatMayNotBeLeftIsWaitedForThroughSilentIntervals) {
   store.Set(kIsCancelled, "TRUE");
-  WorkerThread worker(host, WorkerPolicy{.mayGiveUp = false});
+  WorkerThread worker(host, store, WorkerPolicy{.mayGiveUp = false});
   worker.Start([](WorkerChannel&) { std::this_thread::sleep_for(5 * kInterval); });
   const auto start = Clock::now();
   const WaitResult result = Wait(worker);
@@ -180,7 +182,7 @@ TEST_P(WorkerThreadTest, SynchronisedCallsRunOnTheWaitingMainThread) {
   std::atomic<int> onMain{0};
   int answers = 0;
   std::string caught;
-  WorkerThread worker(host);
+  WorkerThread worker(host, store);
   worker.Start([&](WorkerChannel& channel) {
     for (int i = 0; i < kCalls; ++i) {
       std::this_thread::sleep_for(5ms);
@@ -212,7 +214,7 @@ TEST_P(WorkerThreadTest, SynchronisedCallsRunOnTheWaitingMainThread) {
 // A prompt keeps the worker waiting on the main thread: that time is not the worker's silence.
 TEST_P(WorkerThreadTest, ASynchronisedCallLongerThanTheIntervalDoesNotGiveTheWorkerUp) {
   store.Set(kIsCancelled, "TRUE");
-  WorkerThread worker(host);
+  WorkerThread worker(host, store);
   bool ran = false;
   worker.Start([&](WorkerChannel& channel) {
     ran = channel.Synchronize([] { std::this_thread::sleep_for(3 * kInterval); });
@@ -220,6 +222,97 @@ TEST_P(WorkerThreadTest, ASynchronisedCallLongerThanTheIntervalDoesNotGiveTheWor
   const WaitResult result = Wait(worker);
   EXPECT_TRUE(result.finished);
   EXPECT_TRUE(ran);
+}
+
+// Whether the operation counts as cancelled is the worker's word: a stop request it never acted on
+// (the cancel came too late for the work) leaves a finished operation.
+TEST_P(WorkerThreadTest, OnlyAWorkerThatStoppedEarlyBecauseAskedCountsAsCancelled) {
+  const struct {
+    const char* name;
+    bool cancel;
+    bool honoursStop;
+    bool cancelled;
+  } cases[] = {
+      {"NoCancel", false, true, false},
+      {"CancelHonoured", true, true, true},
+      {"CancelArrivesAfterTheWorkIsDone", true, false, false},
+  };
+  for (const auto& c : cases) {
+    store.Set(kIsCancelled, c.cancel ? "TRUE" : "FALSE");
+    WorkerThread worker(host, store);
+    worker.Start([&c, this](WorkerChannel& channel) {
+      // Longer than a wait step, so the cancel is passed on while the work runs.
+      const auto until = Clock::now() + 3 * kInterval / 2;
+      while (Clock::now() < until) {
+        if (c.honoursStop && channel.StopRequested()) {
+          channel.MarkStoppedEarly();
+          return;
+        }
+        Publish(store, host);
+        std::this_thread::sleep_for(5ms);
+      }
+    });
+    const WaitResult result = Wait(worker);
+    EXPECT_TRUE(result.finished) << c.name;
+    EXPECT_EQ(result.stopRequested, c.cancel) << c.name;
+    EXPECT_EQ(result.cancelled, c.cancelled) << c.name;
+  }
+}
+
+// The handshake variables: reset before the work starts, finished on every path out of it, and
+// the cancel copied for workers that read it.
+TEST_P(WorkerThreadTest, TheOwnerKeepsTheCompletionHandshake) {
+  for (const bool cancel : {false, true}) {
+    store.Set(kThFinished, "TRUE");
+    store.Set(kThCancelled, "TRUE");
+    store.Set(kIsCancelled, cancel ? "TRUE" : "FALSE");
+    std::string seenAtStart;
+    std::string seenCancelled;
+    Gate started;
+    WorkerThread worker(host, store);
+    worker.Start([&](WorkerChannel& channel) {
+      seenAtStart = store.Get(kThFinished) + "/" + store.Get(kThCancelled);
+      started.Open();
+      if (cancel) {
+        while (!channel.StopRequested()) std::this_thread::sleep_for(1ms);
+      }
+      seenCancelled = store.Get(kThCancelled);
+      throw std::runtime_error("failed after the check");
+    });
+    ASSERT_TRUE(started.WaitFor(10s));
+    EXPECT_TRUE(Wait(worker).finished);
+    EXPECT_EQ(seenAtStart, "FALSE/FALSE") << cancel;
+    EXPECT_EQ(seenCancelled, cancel ? "TRUE" : "FALSE");
+    EXPECT_EQ(store.Get(kThFinished), "TRUE") << cancel;
+  }
+}
+
+// The page on screen polls the worker's progress only while the main thread waits for it: the
+// dialog layer hears of the wait before the worker's first synchronised call and of its end after
+// the last, also when a worker is given up on.
+TEST_P(WorkerThreadTest, TheDialogLayerHearsOfEveryWaitFromStartToEnd) {
+  std::vector<std::string> events;
+  hooks.workerRunning = [&](ScriptRun&, bool running) { events.push_back(running ? "running" : "stopped"); };
+  {
+    WorkerThread worker(host, store);
+    worker.Start([&](WorkerChannel& channel) { (void)channel.Synchronize([&] { events.push_back("call"); }); });
+    (void)Wait(worker);
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"running", "call", "stopped"}));
+
+  events.clear();
+  store.Set(kIsCancelled, "TRUE");
+  auto release = std::make_shared<Gate>();
+  std::shared_ptr<WorkerChannel> channel;
+  {
+    WorkerThread worker(host, store);
+    channel = worker.Channel();
+    worker.Start([release](WorkerChannel&) { release->WaitFor(60s); });
+    EXPECT_TRUE(Wait(worker).GivenUp());
+  }
+  EXPECT_EQ(events, (std::vector<std::string>{"running", "stopped"}));
+  release->Open();
+  WaitUntilFinished(*channel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, WorkerThreadTest, ::testing::Values(true, false),
@@ -234,7 +327,7 @@ TEST(WorkerChannel, ACallAfterTheWaitEndedIsNotRunAndDoesNotBlock) {
   RunEnvironment environment;
   environment.silent = true;
   ScriptRun run(script, store, host, environment);
-  WorkerThread worker(host);
+  WorkerThread worker(host, store);
   worker.Start([](WorkerChannel&) {});
   ASSERT_TRUE(worker.Wait(run).finished);
   std::atomic<int> answer{-1};
@@ -248,12 +341,13 @@ TEST(WorkerChannel, ACallAfterTheWaitEndedIsNotRunAndDoesNotBlock) {
 // An owner that goes away without waiting (its command failed) asks its worker to stop and answers
 // the worker's pending call with "not run".
 TEST(WorkerChannel, AnOwnerGoneWithoutWaitingStopsTheWorkerAndAnswersItsCall) {
+  TVariableManager store;
   FakeRunHost host;
   std::shared_ptr<WorkerChannel> channel;
   auto result = std::make_shared<std::atomic<int>>(-1);
   auto posted = std::make_shared<Gate>();
   {
-    WorkerThread worker(host);
+    WorkerThread worker(host, store);
     channel = worker.Channel();
     worker.Start([result, posted](WorkerChannel& self) {
       posted->Open();

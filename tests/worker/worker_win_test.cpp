@@ -42,7 +42,7 @@ int gTimerTicks = 0;
 void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { ++gTimerTicks; }
 
 TEST_F(WindowsWorkerWait, TheMainThreadsTimersFireWhileItWaits) {
-  WorkerThread worker(host);
+  WorkerThread worker(host, store);
   worker.Start([](WorkerChannel&) { std::this_thread::sleep_for(400ms); });
   gTimerTicks = 0;
   const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &CountTick);
@@ -57,7 +57,7 @@ TEST_F(WindowsWorkerWait, EachSynchronisedCallWakesTheWait) {
   constexpr int kCalls = 20;
   const DWORD mainThread = ::GetCurrentThreadId();
   std::atomic<int> onMain{0};
-  WorkerThread worker(host);
+  WorkerThread worker(host, store);
   worker.Start([&](WorkerChannel& channel) {
     for (int i = 0; i < kCalls; ++i) {
       std::this_thread::sleep_for(5ms);

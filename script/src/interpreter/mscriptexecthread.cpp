@@ -43,7 +43,11 @@ std::int32_t Report(PluginCall& call, std::int32_t percent, const char* text) no
   } catch (...) {
     // Out of memory while publishing: the report is lost, the call goes on.
   }
-  return call.channel->StopRequested() ? 0 : 1;
+  if (!call.channel->StopRequested()) return 1;
+  // Told to stop: however the plug-in goes on, the call that ends after this did not run to its
+  // end because of the cancel.
+  call.channel->MarkStoppedEarly();
+  return 0;
 }
 
 std::int32_t VANTREL_PLUGIN_CALL ProgressCallback(std::int32_t percent, const char* text) noexcept {
@@ -67,7 +71,8 @@ class CallOfThisThread {
 
 }  // namespace
 
-TScriptThread::TScriptThread(std::shared_ptr<PluginCall> call) : call_(std::move(call)), worker_(call_->host) {
+TScriptThread::TScriptThread(std::shared_ptr<PluginCall> call)
+    : call_(std::move(call)), worker_(call_->host, call_->store) {
   call_->channel = worker_.Channel();
 }
 

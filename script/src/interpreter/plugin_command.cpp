@@ -97,7 +97,7 @@ void RunPluginCommand(ScriptRun& run, std::size_t index) {
     wait = thread.Wait(command);
   }
 
-  if (wait.stopRequested && command.HandleCancellation(kCancelContext)) return;
+  if (wait.cancelled && command.HandleCancellation(kCancelContext)) return;
 
   // A call given up on still runs and writes its own results: only a finished one is read.
   std::vector<std::string> result;

@@ -16,6 +16,36 @@ constexpr std::chrono::milliseconds kSilentSlice{100};
 // An interactive wait wakes at least this often even when no message arrives.
 constexpr std::chrono::milliseconds kMessageSlice{250};
 
+// Set on every path out of the work; without memory for it the thread's own completion still ends
+// the wait.
+void SetFinishedFlag(TVariableManager& store) noexcept {
+  try {
+    store.Set(kThFinished, "TRUE");
+  } catch (...) {
+  }
+}
+
+// Brackets the wait for the dialog layer, also when the wait throws.
+class WorkerRunningScope {
+ public:
+  explicit WorkerRunningScope(ScriptRun& run) : run_(run) { Announce(true); }
+  ~WorkerRunningScope() {
+    try {
+      Announce(false);
+    } catch (...) {
+      // The wait is over either way; a page that keeps polling a finished worker does no harm.
+    }
+  }
+  WorkerRunningScope(const WorkerRunningScope&) = delete;
+  WorkerRunningScope& operator=(const WorkerRunningScope&) = delete;
+
+ private:
+  void Announce(bool running) {
+    if (run_.Hooks().workerRunning) run_.Hooks().workerRunning(run_, running);
+  }
+  ScriptRun& run_;
+};
+
 // Without memory for the text, an empty one still says that the work failed.
 std::string FailureText(const char* what) noexcept {
   try {
@@ -104,8 +134,8 @@ void WorkerChannel::Close() noexcept {
   changed_.notify_all();
 }
 
-WorkerThread::WorkerThread(RunHost& host, WorkerPolicy policy)
-    : channel_(std::make_shared<WorkerChannel>(host)), policy_(policy) {}
+WorkerThread::WorkerThread(RunHost& host, TVariableManager& store, WorkerPolicy policy)
+    : channel_(std::make_shared<WorkerChannel>(host)), store_(&store), policy_(policy) {}
 
 WorkerThread::~WorkerThread() {
   if (!thread_.joinable()) return;
@@ -121,7 +151,9 @@ WorkerThread::~WorkerThread() {
 
 void WorkerThread::Start(std::function<void(WorkerChannel&)> work) {
   if (thread_.joinable()) throw std::logic_error("the worker thread has already been started");
-  thread_ = std::thread([channel = channel_, work = std::move(work)]() noexcept {
+  store_->Set(kThFinished, "FALSE");
+  store_->Set(kThCancelled, "FALSE");
+  thread_ = std::thread([channel = channel_, store = store_, work = std::move(work)]() noexcept {
     std::optional<std::string> failure;
     try {
       work(*channel);
@@ -130,6 +162,7 @@ void WorkerThread::Start(std::function<void(WorkerChannel&)> work) {
     } catch (...) {
       failure = FailureText("an exception of unknown type");
     }
+    SetFinishedFlag(*store);
     channel->MarkFinished(std::move(failure));
   });
 }
@@ -139,6 +172,7 @@ WaitResult WorkerThread::Wait(ScriptRun& run) {
   if (!thread_.joinable()) throw std::logic_error("no worker thread to wait for");
   TVariableManager& store = run.Store();
   const std::chrono::milliseconds interval = run.Environment().workerWatchdogInterval;
+  const WorkerRunningScope running(run);
   WaitResult result;
   // Set from the stop request on: when the watchdog looks at the worker's liveness next.
   std::optional<Clock::time_point> nextLook;
@@ -151,7 +185,10 @@ WaitResult WorkerThread::Wait(ScriptRun& run) {
       result.finished = true;
       break;
     }
-    if (!channel_->StopRequested() && IsTrue(store.Get(kIsCancelled))) RequestStop();
+    if (!channel_->StopRequested() && IsTrue(store.Get(kIsCancelled))) {
+      store.Set(kThCancelled, "TRUE");
+      RequestStop();
+    }
     const Clock::time_point now = Clock::now();
     if (!nextLook && channel_->StopRequested()) {
       result.stopRequested = true;
@@ -179,6 +216,7 @@ WaitResult WorkerThread::Wait(ScriptRun& run) {
   }
   channel_->Close();
   if (!result.finished && thread_.joinable()) thread_.detach();
+  result.cancelled = !result.finished || channel_->StoppedEarly();
   return result;
 }
 

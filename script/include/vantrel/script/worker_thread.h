@@ -2,14 +2,22 @@
 // WorkerThread: the owner of every worker thread of the engine. A command that takes long starts
 // one worker and waits for it on the main thread; only one worker runs at a time.
 //
-//   WorkerThread worker(host);
-//   worker.Start([job](WorkerChannel& channel) { ... while (!channel.StopRequested()) ...; });
+//   WorkerThread worker(host, store);
+//   worker.Start([job](WorkerChannel& channel) {
+//     ... while (!channel.StopRequested()) ...;
+//     if (stoppedBeforeTheEnd) channel.MarkStoppedEarly();
+//   });
 //   const WaitResult wait = command.WaitForWorker(worker);
+//   if (wait.cancelled) ...
 //
 // The work runs on a std::thread. It must own (by value or shared_ptr) everything it touches
 // besides the run's host and store, which live for the process: a worker the wait gave up on runs
 // on detached. Nothing escapes its thread: an exception is caught and kept as Failure(), and the
 // worker counts as finished on every path.
+//
+// The owner keeps the completion handshake of the progress protocol for every worker:
+// ZEPH_thFinished and ZEPH_thCancelled are "FALSE" when the work starts, ZEPH_thFinished turns
+// "TRUE" when it ends on any path, and ZEPH_thCancelled turns "TRUE" when the cancel is passed on.
 //
 // The wait, on the main thread, handles one window message per step in an interactive run (so
 // dialogs repaint and their timers fire) and blocks in slices in a silent run. The user's cancel
@@ -19,6 +27,13 @@
 // published progress since the last look is waited for as long as it needs; one that stayed
 // silent for a whole interval is given up on and left running detached, never terminated. A
 // worker that must not be left (WorkerPolicy) is waited for until it ends.
+//
+// While it waits, the dialog layer is told so (RunHooks::workerRunning), so the page on screen
+// polls the worker's progress; it is told again when the wait ends, on every path.
+//
+// Whether the operation was cancelled is the worker's own word (WorkerChannel::MarkStoppedEarly),
+// not the user's cancel flag: a cancel that arrives after the work is done leaves a finished
+// operation, which must not be reported as a cancelled one.
 //
 // While it waits, the main thread runs the worker's synchronised calls (WorkerChannel::Synchronize):
 // prompts and anything else that must happen on the main thread, in silent runs as well.
@@ -39,6 +54,7 @@ namespace vantrel::script {
 
 class RunHost;
 class ScriptRun;
+class TVariableManager;
 
 struct WorkerPolicy {
   // False for a worker whose abandonment would leave the machine half changed (the native apply
@@ -49,6 +65,10 @@ struct WorkerPolicy {
 struct WaitResult {
   bool finished = false;       // false only when the wait gave up on the worker
   bool stopRequested = false;  // a stop request reached the worker (the user's cancel)
+  // The operation did not run to its end because of the cancel: the worker said it stopped early,
+  // or it was given up on. A worker that finished its work despite a stop request was not
+  // cancelled.
+  bool cancelled = false;
   bool GivenUp() const noexcept { return !finished; }
 };
 
@@ -62,6 +82,11 @@ class WorkerChannel {
   // Any thread.
   bool StopRequested() const noexcept { return stop_.load(); }
   bool Finished() const noexcept;
+  bool StoppedEarly() const noexcept { return stoppedEarly_.load(); }
+
+  // Worker side: the work ends before its end because a stop was requested. Call it before
+  // returning; the wait reports the operation as cancelled then.
+  void MarkStoppedEarly() noexcept { stoppedEarly_.store(true); }
 
   // Worker side: runs call on the main thread while it waits for this worker and returns once it
   // has run (an exception it throws is rethrown here). A call posted before the wait starts runs
@@ -91,6 +116,7 @@ class WorkerChannel {
   void Close() noexcept;
 
   std::atomic<bool> stop_{false};
+  std::atomic<bool> stoppedEarly_{false};
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   // The host whose main thread waits; null once closed, so that a worker left running never
@@ -103,14 +129,17 @@ class WorkerChannel {
 
 class WorkerThread {
  public:
-  explicit WorkerThread(RunHost& host, WorkerPolicy policy = {});
+  // The store is the run's, which lives for the process: the handshake variables are written
+  // there, by a worker given up on as well.
+  WorkerThread(RunHost& host, TVariableManager& store, WorkerPolicy policy = {});
   WorkerThread(const WorkerThread&) = delete;
   WorkerThread& operator=(const WorkerThread&) = delete;
   // Joins a finished thread; leaves one that was given up on running. A worker that was never
   // waited for to its end (the wait threw) is asked to stop and left running as well.
   ~WorkerThread();
 
-  // Once. The channel passed to work is the one Channel() returns.
+  // Once. Resets the handshake variables, then starts the work. The channel passed to work is the
+  // one Channel() returns.
   void Start(std::function<void(WorkerChannel&)> work);
   // The cooperative stop flag the worker polls.
   void RequestStop() noexcept { channel_->RequestStop(); }
@@ -124,6 +153,7 @@ class WorkerThread {
 
  private:
   std::shared_ptr<WorkerChannel> channel_;
+  TVariableManager* store_;
   WorkerPolicy policy_;
   std::thread thread_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // TFindAllFilesThread: the worker thread of "Find All Files". It lists the folder with the progress
 // protocol's reports (one per folder with a counter that wraps after 100, one per file with its
-// path), stops early when asked to and sets ZEPH_thFinished on every path. A failure is kept for
+// path) and stops early when asked to (its owner keeps the completion handshake). A failure is kept for
 // the waiting command; nothing it does escapes the thread (WorkerThread).
 
 #include <memory>
