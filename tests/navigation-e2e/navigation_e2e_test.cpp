@@ -97,8 +97,8 @@ std::map<std::string, std::string> ExampleProject(const path& resultFile, const 
   }
   std::string script = ReadText(example / "wizard.vsc");
   Insert(script, "# Anything but Next on the last page", WriteLine(resultFile, "BUTTON"));
-  Insert(script, "command: Terminate with Exit Code\n| $EXITCODE$",
-         WriteLine(resultFile, "RESULT") + WriteLine(resultFile, "INSTALLGUIDE"));
+  Insert(script, "command: Install Files", WriteLine(resultFile, "INSTALLGUIDE"));
+  Insert(script, "command: Terminate with Exit Code\n| $EXITCODE$", WriteLine(resultFile, "RESULT"));
   if (options.bulk) {
     Replace(script, "file: readme.txt\n", "file: readme.txt\nfolder: bulk -> bulk\n");
   }
@@ -306,7 +306,8 @@ TEST_F(WizardWalk, ForwardsBackInstallCancelledAndUndone) {
         return positions.size() >= 3 && statuses.size() >= 2 && position() > 0;
       },
       std::chrono::seconds(60)))
-      << "the page did not move: " << positions.size() << " positions, " << statuses.size() << " texts";
+      << "the page did not move: positions " << ::testing::PrintToString(positions) << ", texts "
+      << ::testing::PrintToString(statuses);
 
   // Cancel, No: the install goes on and Cancel stays usable.
   HWND cancel = ControlWithText(progress, "Cancel");
@@ -321,7 +322,7 @@ TEST_F(WizardWalk, ForwardsBackInstallCancelledAndUndone) {
       << "the install stopped after No at " << afterNo;
   EXPECT_TRUE(::IsWindowEnabled(cancel)) << "No left Cancel disabled";
 
-  // Cancel, Yes: the install stops, is undone, and the engine says so.
+  // Cancel, Yes: the install stops, is undone, the engine says so, and the run ends there.
   Press(cancel);
   confirm = WaitForBox(pid, "Are you sure you want to cancel?");
   ASSERT_NE(confirm, nullptr) << "the second Cancel did not ask";
@@ -333,7 +334,7 @@ TEST_F(WizardWalk, ForwardsBackInstallCancelledAndUndone) {
   const auto code = program.Wait(std::chrono::seconds(120));
   ASSERT_TRUE(code.has_value()) << "the setup did not end";
   EXPECT_EQ(*code, kExitCancel);
-  EXPECT_EQ(Result(), "BUTTON=NEXT\r\nRESULT=CANCEL\r\nINSTALLGUIDE=NO\r\n");
+  EXPECT_EQ(Result(), "BUTTON=NEXT\r\nINSTALLGUIDE=NO\r\n");
   EXPECT_THAT(captionsSeen, ::testing::Not(::testing::Contains(::testing::StartsWith(Caption("Read Me")))))
       << "the skipped page was shown";
   EXPECT_EQ(FolderContent(target), before) << "the undo left the folder changed";
