@@ -309,6 +309,8 @@ TEST_F(WizardWalk, ForwardsBackInstallCancelledAndUndone) {
       << "the page did not move: positions " << ::testing::PrintToString(positions) << ", texts "
       << ::testing::PrintToString(statuses);
 
+  EXPECT_TRUE(RegistryKeyAnywhere()) << "the product's key is not there while its files are installed";
+
   // Cancel, No: the install goes on and Cancel stays usable.
   HWND cancel = ControlWithText(progress, "Cancel");
   ASSERT_NE(cancel, nullptr);
@@ -338,7 +340,7 @@ TEST_F(WizardWalk, ForwardsBackInstallCancelledAndUndone) {
   EXPECT_THAT(captionsSeen, ::testing::Not(::testing::Contains(::testing::StartsWith(Caption("Read Me")))))
       << "the skipped page was shown";
   EXPECT_EQ(FolderContent(target), before) << "the undo left the folder changed";
-  EXPECT_FALSE(RegistryKeyAnywhere()) << "the undo left the product's key";
+  EXPECT_FALSE(RegistryKeyAnywhere()) << "the undo left the product's key, written before the files";
 }
 
 TEST_F(WizardWalk, BackOnTheFirstPageEndsTheLoopWithBack) {
