@@ -1,6 +1,7 @@
 // The progress display: what a worker or the script published reaches the bars, the status
 // text, the headings and the taskbar button of the page on screen.
 
+#include <ostream>
 #include <string>
 
 #include "progress_fixture.h"
@@ -14,6 +15,8 @@ struct CancelCase {
   const char* isCancelled;
   bool answer;
 };
+void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.name; }
+
 
 class CancelAnswerTest : public ProgressTest, public ::testing::WithParamInterface<CancelCase> {};
 
@@ -68,6 +71,8 @@ struct BadNumbersCase {
   const char* position;
   Lines taskbar;
 };
+void PrintTo(const BadNumbersCase& c, std::ostream* out) { *out << c.name; }
+
 
 class BadNumbersTest : public ProgressTest, public ::testing::WithParamInterface<BadNumbersCase> {};
 
@@ -133,6 +138,8 @@ struct TaskbarCase {
   const char* customPercent;
   Lines calls;
 };
+void PrintTo(const TaskbarCase& c, std::ostream* out) { *out << c.name; }
+
 
 class TaskbarStateTest : public ProgressTest, public ::testing::WithParamInterface<TaskbarCase> {};
 

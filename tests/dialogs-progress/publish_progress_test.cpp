@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,8 @@ struct PublishCase {
   const char* status;
   const char* numbers;
 };
+void PrintTo(const PublishCase& c, std::ostream* out) { *out << c.name; }
+
 
 class PublishProgressTest : public ::testing::TestWithParam<PublishCase> {};
 
