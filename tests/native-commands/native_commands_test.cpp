@@ -162,6 +162,27 @@ TEST_F(Commands, CancelledImmediateCommandWithoutAbortOnErrorCarriesOn) {
   EXPECT_FALSE(commands.Run().EndRequested());
 }
 
+// Leaving the apply thread behind would leave the machine half changed: after a cancel it is waited
+// for through many silent watchdog intervals, and its outcome is the request's. The completion
+// handshake is kept for it like for every worker.
+TEST_F(Commands, ACancelledApplyThreadThatFallsSilentIsNeverLeftBehind) {
+  environment.workerWatchdogInterval = 20ms;
+  bool ranToItsEnd = false;
+  onApply = [&](ApplyHost& host, NativeState&, const ApplyRequest&) {
+    if (!CancelAndWaitForStop(host)) return kOutcomeUnexpected;
+    std::this_thread::sleep_for(10 * 20ms);
+    ranToItsEnd = true;
+    return kOutcomeFailed;
+  };
+  Start({"Create Folder|C:\\A"});
+  run->Step(0);
+  EXPECT_TRUE(ranToItsEnd);
+  EXPECT_EQ(State().outcome, kOutcomeFailed);
+  EXPECT_EQ(store.Get(script::kThFinished), "TRUE");
+  EXPECT_EQ(store.Get(script::kThCancelled), "TRUE");
+  EXPECT_EQ(store.Get("ABORTEDONERROR"), "TRUE");
+}
+
 // The user cancels an immediate command under ABORTONERROR: the command fails, exactly one
 // rollback follows, a second cancel during the rollback does not stop it, and ZEPH_IsCancelled
 // reads true again afterwards.
