@@ -1,11 +1,14 @@
 #include "vantrel/dialogs/win/dialog_layer.h"
 
+#include <commctrl.h>
+
 #include <span>
 #include <stdexcept>
 #include <utility>
 
 #include "dialog_window.h"
 #include "vantrel/dialogs/dialog_rules.h"
+#include "vantrel/dialogs/win/main_window.h"
 #include "vantrel/platform/file_io.h"
 #include "vantrel/script/ascii.h"
 
@@ -61,6 +64,10 @@ std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
+// What the taskbar sends when its thumbnail button is pressed (high word of a command's wParam).
+constexpr WORD kThumbnailClicked = 0x1800;
+constexpr UINT_PTR kTraySubclassId = 0x7E;
+
 SIZE WindowSize(HWND window) {
   RECT rect{};
   ::GetWindowRect(window, &rect);
@@ -100,6 +107,7 @@ class WinDialogLayer final : public DialogLayer {
       if (handlers_.taskbarAttention) handlers_.taskbarAttention(on);
     };
     HWND window = dialog->Handle();
+    ::SetWindowSubclass(window, &WinDialogLayer::TrayProc, kTraySubclassId, reinterpret_cast<DWORD_PTR>(this));
     const std::string upper = script::AsciiToUpper(name);
     for (Entry& entry : dialogs_) {
       if (entry.name != upper) continue;
@@ -191,6 +199,8 @@ class WinDialogLayer final : public DialogLayer {
     return visible_ != nullptr && visible_->modeless && visible_->Handle() != nullptr;
   }
 
+  void SetMainWindow(MainWindow* mainWindow) override { mainWindow_ = mainWindow; }
+
  private:
   struct Entry {
     std::string name;  // upper case
@@ -239,6 +249,12 @@ class WinDialogLayer final : public DialogLayer {
   void ShowOnce(DialogWindow& dialog) {
     HWND window = dialog.Handle();
     if (window == nullptr) return;
+    if (mainWindow_ != nullptr && mainWindow_->MinimisedToTray()) {
+      // The user put the setup away: the page waits for the tray icon's click.
+      mainWindow_->SetPendingWindow(window);
+      ProcessPendingMessages();
+      return;
+    }
     ::ShowWindow(window, SW_SHOW);
     ::SetForegroundWindow(window);
     HWND focus = ::GetFocus();
@@ -262,6 +278,7 @@ class WinDialogLayer final : public DialogLayer {
     }
     visible_ = &dialog;
     ShowOnce(dialog);
+    if (mainWindow_ != nullptr) mainWindow_->StartThumbnailTimer();
   }
 
   static void HideWindowOf(DialogWindow* dialog) {
@@ -269,6 +286,10 @@ class WinDialogLayer final : public DialogLayer {
   }
 
   void RestoreVisible() {
+    if (mainWindow_ != nullptr && mainWindow_->TrayIconVisible()) {
+      mainWindow_->RestoreFromTray();
+      return;
+    }
     HWND window = VisibleWindow();
     if (window == nullptr) return;
     ::ShowWindow(window, SW_SHOW);
@@ -300,6 +321,38 @@ class WinDialogLayer final : public DialogLayer {
     }
   }
 
+  // The tray's part of every page: minimising with the tray icon showing puts the setup away in
+  // the tray, and the taskbar's thumbnail button (on the page on screen) asks for the About box.
+  static LRESULT CALLBACK TrayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                   DWORD_PTR layerData) {
+    auto* layer = reinterpret_cast<WinDialogLayer*>(layerData);
+    switch (message) {
+      case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+          const LRESULT result = ::DefSubclassProc(window, message, wParam, lParam);
+          MainWindow* mainWindow = layer->mainWindow_;
+          HWND visible = layer->VisibleWindow();
+          if (mainWindow != nullptr && mainWindow->TrayIconVisible() && visible != nullptr) {
+            mainWindow->MinimiseToTray(reinterpret_cast<std::intptr_t>(visible));
+          }
+          return result;
+        }
+        break;
+      case WM_COMMAND:
+        if (HIWORD(wParam) == kThumbnailClicked && lParam == 0 && window == layer->VisibleWindow()) {
+          ::SendMessageA(window, WM_SYSCOMMAND, kAboutCommand, 0);
+          return 0;
+        }
+        break;
+      case WM_NCDESTROY:
+        ::RemoveWindowSubclass(window, &WinDialogLayer::TrayProc, kTraySubclassId);
+        break;
+      default:
+        break;
+    }
+    return ::DefSubclassProc(window, message, wParam, lParam);
+  }
+
   void Dispatch(MSG& message) {
     if (PreTranslate(message)) return;
     ::TranslateMessage(&message);
@@ -322,6 +375,7 @@ class WinDialogLayer final : public DialogLayer {
   std::vector<Entry> dialogs_;
   DialogWindow* visible_ = nullptr;
   DialogWindow* lastUnbound_ = nullptr;
+  MainWindow* mainWindow_ = nullptr;
   std::string currentName_;
   bool firstDisplay_ = true;
   SIZE lastSize_{};

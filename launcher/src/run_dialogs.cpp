@@ -148,6 +148,13 @@ RunDialogs::RunDialogs(script::TVariableManager& store, script::win::WindowsRunH
   progress.marqueeStyle = MarqueeStyleAvailable();
   progress_ = std::make_unique<dialogs::ProgressDisplay>(std::move(progress));
 
+  dialogs::win::MainWindowServices mainServices;
+  mainServices.visibleWindow = [this] { return layer_->VisibleWindow(); };
+  mainServices.taskbar = &taskbar_;
+  mainServices.progress = progress_.get();
+  mainWindow_ = dialogs::win::MainWindow::Create(std::move(mainServices));
+  layer_->SetMainWindow(mainWindow_.get());
+
   dialogs::win::DialogLayer::WindowHandlers handlers;
   handlers.pollTimer = [this] { progress_->PollTick(); };
   handlers.taskbarAttention = [this](bool on) { progress_->SetTaskbarAttention(on, false); };
@@ -157,7 +164,9 @@ RunDialogs::RunDialogs(script::TVariableManager& store, script::win::WindowsRunH
 
 RunDialogs::~RunDialogs() {
   host_.SetMessageFilter(nullptr);
-  if (layer_) layer_->FreeDialogs();
+  if (!layer_) return;
+  layer_->SetMainWindow(nullptr);
+  layer_->FreeDialogs();
 }
 
 std::optional<std::string> RunDialogs::Preload(std::size_t commandIndex, const std::string& definitionPath) noexcept {
@@ -182,8 +191,9 @@ dialogs::DialogServices RunDialogs::Services() {
     dialogs::RememberTargetFolder(dialog, environment);
   };
   services.unbind = dialogs::UnbindDialog;
-  services.messageBox = dialogs::win::ShowOwnedMessageBox;
   services.progress = [this] { return progress_.get(); };
+  services.messageBox = dialogs::win::ShowOwnedMessageBox;
+  services.mainWindow = [this]() -> dialogs::MainWindowUi* { return mainWindow_.get(); };
   return services;
 }
 
@@ -197,6 +207,7 @@ void RunDialogs::AddHooks(script::RunHooks& hooks) {
   hooks.beforeCommand = [this](script::ScriptRun&) { progress_->BeforeCommand(layer_->ModelessShowing()); };
   hooks.setTaskbarAttention = [this](bool on, bool error) { progress_->SetTaskbarAttention(on, error); };
   hooks.workerRunning = [this](script::ScriptRun&, bool running) { progress_->SetWorkerRunning(running); };
+  hooks.hideTrayIcon = [this] { mainWindow_->HideTrayIcon(); };
 }
 
 }  // namespace vantrel::launcher

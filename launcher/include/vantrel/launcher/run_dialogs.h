@@ -17,6 +17,7 @@
 #include "vantrel/dialogs/progress_display.h"
 #include "vantrel/dialogs/template_store.h"
 #include "vantrel/dialogs/win/dialog_layer.h"
+#include "vantrel/dialogs/win/main_window.h"
 #include "vantrel/dialogs/win/taskbar_list.h"
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/script/run_environment.h"
@@ -41,8 +42,8 @@ class RunDialogs {
 
   // What the dialog commands reach the layer and the environment through. Valid while this lives.
   dialogs::DialogServices Services();
-  // currentDialogWindow and freeDialogs; the progress display's refreshProgress, beforeCommand,
-  // setTaskbarAttention and workerRunning.
+  // currentDialogWindow, freeDialogs and hideTrayIcon; the progress display's refreshProgress,
+  // beforeCommand, setTaskbarAttention and workerRunning.
   void AddHooks(script::RunHooks& hooks);
 
  private:
@@ -56,6 +57,8 @@ class RunDialogs {
   dialogs::DialogEnvironment environment_;
   dialogs::win::TaskbarList taskbar_;
   std::unique_ptr<dialogs::ProgressDisplay> progress_;
+  // Made after the layer, the taskbar and the progress display, which it uses; gone before them.
+  std::unique_ptr<dialogs::win::MainWindow> mainWindow_;
 };
 
 }  // namespace vantrel::launcher

@@ -15,6 +15,8 @@
 
 namespace vantrel::dialogs::win {
 
+class MainWindow;
+
 class DialogLayer : public DialogUi {
  public:
   // Remembers the support folder (a trailing backslash is ensured) and marks the next dialog as
@@ -48,6 +50,10 @@ class DialogLayer : public DialogUi {
   virtual void SetWindowHandlers(WindowHandlers handlers) = 0;
   // The dialog on screen was displayed modeless: the script runs while it shows.
   virtual bool ModelessShowing() const = 0;
+  // The hidden main window (made after the layer), nullptr for none: minimising a page with the
+  // tray icon showing hides it to the tray, a page shown meanwhile only becomes the pending window,
+  // and a close request restores from the tray.
+  virtual void SetMainWindow(MainWindow* mainWindow) = 0;
 };
 
 }  // namespace vantrel::dialogs::win

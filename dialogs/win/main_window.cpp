@@ -1,0 +1,292 @@
+#include "vantrel/dialogs/win/main_window.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
+
+#include "vantrel/script/diagnostic_log.h"
+
+namespace vantrel::dialogs::win {
+
+namespace {
+
+constexpr UINT kTrayIconId = 1;
+constexpr UINT_PTR kAttentionTimer = 1;
+constexpr UINT_PTR kThumbnailTimer = 2;
+constexpr UINT_PTR kPinTimer = 3;
+// Posted by QueuePin: timers belong to the window's thread.
+constexpr UINT kPinQueuedMessage = WM_APP + 0x52;
+
+void RegisterMainWindowClass(WNDPROC procedure) {
+  const HINSTANCE instance = ::GetModuleHandleA(nullptr);
+  WNDCLASSEXA existing{};
+  existing.cbSize = sizeof existing;
+  if (::GetClassInfoExA(instance, kMainWindowClassName, &existing)) return;
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = kMainWindowClassName;
+  if (!::RegisterClassExA(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    throw std::runtime_error("cannot register the main window class, error " + std::to_string(::GetLastError()));
+  }
+}
+
+template <std::size_t N>
+void CopyText(char (&field)[N], std::string_view text) {
+  const std::size_t length = std::min(text.size(), N - 1);
+  std::copy_n(text.data(), length, field);
+  field[length] = '\0';
+}
+
+DWORD BalloonFlags(BalloonIcon icon) {
+  switch (icon) {
+    case BalloonIcon::kInformation:
+      return NIIF_INFO;
+    case BalloonIcon::kWarning:
+      return NIIF_WARNING;
+    case BalloonIcon::kError:
+      return NIIF_ERROR;
+    case BalloonIcon::kNone:
+      break;
+  }
+  return NIIF_NONE;
+}
+
+void ShowRaiseRestore(HWND window) {
+  if (window == nullptr || !::IsWindow(window)) return;
+  ::ShowWindow(window, SW_SHOW);
+  ::BringWindowToTop(window);
+  ::SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  ::SetForegroundWindow(window);
+}
+
+}  // namespace
+
+// Worker threads add files; the window's timer takes them off under the same lock.
+class MainWindow::PinQueue {
+ public:
+  void Add(std::string path) {
+    const std::lock_guard lock(mutex_);
+    paths_.push_back(std::move(path));
+  }
+  std::vector<std::string> Take() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(paths_, {});
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> paths_;
+};
+
+MainWindow::MainWindow(MainWindowServices services)
+    : services_(std::move(services)), pins_(std::make_unique<PinQueue>()) {}
+
+std::unique_ptr<MainWindow> MainWindow::Create(MainWindowServices services) {
+  RegisterMainWindowClass(&MainWindow::WindowProc);
+  std::unique_ptr<MainWindow> main(new MainWindow(std::move(services)));
+  const HINSTANCE instance = ::GetModuleHandleA(nullptr);
+  main->icon_ = main->services_.icon;
+  if (main->icon_ == nullptr) main->icon_ = ::LoadIconA(instance, MAKEINTRESOURCEA(1));
+  if (main->icon_ == nullptr) main->icon_ = ::LoadIconA(nullptr, IDI_APPLICATION);
+
+  // A top-level window (not message-only), so that it hears the shell's "TaskbarCreated"
+  // broadcast; it is never shown. Its message filter stays as it is: an elevated setup must not
+  // take commands from lower-integrity processes.
+  HWND window = ::CreateWindowExA(WS_EX_TOOLWINDOW, kMainWindowClassName, "Vantrel", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                  nullptr, instance, nullptr);
+  if (window == nullptr) {
+    throw std::runtime_error("cannot create the hidden main window, error " + std::to_string(::GetLastError()));
+  }
+  main->window_.reset(window);
+  ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(main.get()));
+  main->taskbarCreatedMessage_ = ::RegisterWindowMessageA("TaskbarCreated");
+
+  main->thumbnailImages_.reset(::ImageList_Create(24, 24, ILC_COLOR32 | ILC_MASK, 1, 1));
+  main->overlayImages_.reset(::ImageList_Create(32, 32, ILC_COLOR32 | ILC_MASK, 1, 1));
+  for (HIMAGELIST list : {main->thumbnailImages_.get(), main->overlayImages_.get()}) {
+    if (list != nullptr) (void)::ImageList_ReplaceIcon(list, -1, main->icon_);
+  }
+  return main;
+}
+
+MainWindow::~MainWindow() {
+  if (iconVisible_) HideTrayIcon();
+  if (HWND window = window_.get()) {
+    ::KillTimer(window, kAttentionTimer);
+    ::KillTimer(window, kThumbnailTimer);
+    ::KillTimer(window, kPinTimer);
+    ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+  }
+}
+
+bool MainWindow::Notify(DWORD action, UINT flags, std::string_view hint) {
+  NOTIFYICONDATAA data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window_.get();
+  data.uID = kTrayIconId;
+  data.uFlags = flags;
+  data.uCallbackMessage = kTrayIconMessage;
+  data.hIcon = icon_;
+  CopyText(data.szTip, hint);
+  return ::Shell_NotifyIconA(action, &data) != FALSE;
+}
+
+void MainWindow::ShowTrayIcon(std::string_view hint) {
+  hint_ = std::string(hint);
+  if (iconVisible_ && Notify(NIM_MODIFY, NIF_TIP, hint_)) return;
+  // Refused when the shell has no notification area: the icon does not exist then, and nothing
+  // may depend on the user clicking it.
+  iconVisible_ = Notify(NIM_ADD, NIF_MESSAGE | NIF_ICON | NIF_TIP, hint_);
+  if (!iconVisible_) script::LogLine("      System Tray: the shell refused the tray icon");
+}
+
+void MainWindow::HideTrayIcon() {
+  if (!iconVisible_) return;
+  (void)Notify(NIM_DELETE, 0, {});
+  iconVisible_ = false;
+}
+
+void MainWindow::ShowBalloon(std::string_view title, std::string_view text, BalloonIcon icon, int timeoutMs,
+                             std::string_view hint) {
+  ShowTrayIcon(hint);
+  if (!iconVisible_) return;
+  NOTIFYICONDATAA data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window_.get();
+  data.uID = kTrayIconId;
+  data.uFlags = NIF_INFO;
+  CopyText(data.szInfo, text);
+  CopyText(data.szInfoTitle, title);
+  data.dwInfoFlags = BalloonFlags(icon);
+  data.uTimeout = static_cast<UINT>(std::max(timeoutMs, 0));
+  (void)::Shell_NotifyIconA(NIM_MODIFY, &data);
+}
+
+void MainWindow::StartAttentionTimer(int intervalMs) {
+  ::SetTimer(window_.get(), kAttentionTimer, static_cast<UINT>(std::max(intervalMs, 1)), nullptr);
+}
+
+void MainWindow::MinimiseToTray(std::intptr_t ownerWindow) {
+  if (!iconVisible_) return;
+  if (HWND owner = reinterpret_cast<HWND>(ownerWindow); owner != nullptr && ::IsWindow(owner)) {
+    ::ShowWindow(owner, SW_HIDE);
+  }
+  minimised_ = true;
+}
+
+void MainWindow::RestoreOwnerWindow(std::intptr_t ownerWindow) {
+  minimised_ = false;
+  HWND owner = reinterpret_cast<HWND>(ownerWindow);
+  // A page shown while minimised was never put on screen: it is the one to bring back.
+  HWND pending = std::exchange(pending_, nullptr);
+  if (owner == nullptr) owner = pending;
+  ShowRaiseRestore(owner);
+}
+
+void MainWindow::RestoreFromTray() {
+  HWND visible = services_.visibleWindow ? services_.visibleWindow() : nullptr;
+  if (minimised_) {
+    minimised_ = false;
+    if (HWND pending = std::exchange(pending_, nullptr); pending != nullptr && ::IsWindow(pending)) {
+      ::ShowWindow(pending, SW_SHOW);
+      ::SetFocus(pending);
+    }
+    ShowRaiseRestore(visible);
+    return;
+  }
+  if (visible == nullptr) return;
+  ::ShowWindow(visible, SW_SHOW);
+  ::BringWindowToTop(visible);
+  ::SetForegroundWindow(visible);
+}
+
+void MainWindow::StartThumbnailTimer() {
+  if (services_.taskbar == nullptr || !services_.taskbar->Available()) return;
+  ::SetTimer(window_.get(), kThumbnailTimer, kThumbnailRetryMs, nullptr);
+}
+
+void MainWindow::QueuePin(std::string path) {
+  pins_->Add(std::move(path));
+  ::PostMessageA(window_.get(), kPinQueuedMessage, 0, 0);
+}
+
+void MainWindow::OnThumbnailTimer() {
+  ::KillTimer(window_.get(), kThumbnailTimer);
+  HWND visible = services_.visibleWindow ? services_.visibleWindow() : nullptr;
+  if (visible == nullptr || services_.taskbar == nullptr || !services_.taskbar->Available()) return;
+  thumbnailWindows_.erase(std::remove_if(thumbnailWindows_.begin(), thumbnailWindows_.end(),
+                                         [](HWND window) { return !::IsWindow(window); }),
+                          thumbnailWindows_.end());
+  if (std::find(thumbnailWindows_.begin(), thumbnailWindows_.end(), visible) == thumbnailWindows_.end()) {
+    if (!services_.taskbar->AddThumbnailButton(reinterpret_cast<std::intptr_t>(visible), kThumbnailTooltip)) {
+      // The taskbar may not have made the window's button yet.
+      ::SetTimer(window_.get(), kThumbnailTimer, kThumbnailRetryMs, nullptr);
+      return;
+    }
+    thumbnailWindows_.push_back(visible);
+  }
+  if (services_.progress == nullptr) return;
+  if (services_.progress->OverlayOn()) services_.progress->SetTaskbarOverlay(true, true);
+  if (services_.progress->AttentionOn()) services_.progress->SetTaskbarAttention(true, false, true);
+}
+
+void MainWindow::OnPinTimer() {
+  ::KillTimer(window_.get(), kPinTimer);
+  // Pinning to the taskbar has no documented interface; the requests are taken and logged.
+  for (const std::string& path : pins_->Take()) script::LogLine("      Pin to taskbar not done: " + path);
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (self == nullptr) return ::DefWindowProcA(window, message, wParam, lParam);
+  return self->OnMessage(window, message, wParam, lParam);
+}
+
+LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kTrayIconMessage) {
+    const auto mouse = static_cast<UINT>(LOWORD(lParam));
+    if (mouse == WM_LBUTTONUP || mouse == WM_LBUTTONDBLCLK) RestoreFromTray();
+    return 0;
+  }
+  if (message == taskbarCreatedMessage_ && taskbarCreatedMessage_ != 0) {
+    // The shell restarted and forgot the icon.
+    if (iconVisible_) iconVisible_ = Notify(NIM_ADD, NIF_MESSAGE | NIF_ICON | NIF_TIP, hint_);
+    thumbnailWindows_.clear();
+    return 0;
+  }
+  switch (message) {
+    case WM_TIMER:
+      if (wParam == kAttentionTimer) {
+        ::KillTimer(window, kAttentionTimer);
+        if (services_.progress != nullptr) services_.progress->SetTaskbarAttention(false, false);
+        return 0;
+      }
+      if (wParam == kThumbnailTimer) {
+        OnThumbnailTimer();
+        return 0;
+      }
+      if (wParam == kPinTimer) {
+        OnPinTimer();
+        return 0;
+      }
+      break;
+    case kPinQueuedMessage:
+      ::SetTimer(window, kPinTimer, kPinQueueMs, nullptr);
+      return 0;
+    case WM_NCDESTROY:
+      ::SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+      (void)window_.release();
+      iconVisible_ = false;
+      break;
+    default:
+      break;
+  }
+  return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace vantrel::dialogs::win
