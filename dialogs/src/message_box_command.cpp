@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "vantrel/script/condition.h"
+#include "vantrel/script/run_host.h"
 #include "vantrel/script/script_error.h"
 
 namespace vantrel::dialogs::detail {
@@ -24,12 +25,13 @@ constexpr std::size_t kParamIcon = 3;
 constexpr std::size_t kParamButtons = 4;
 constexpr std::size_t kParamResult = 5;
 
-constexpr unsigned kIconError = 0x10;
+namespace box = script::box;
 
 // By the parameter's code: information, question, warning, error.
-constexpr std::array<unsigned, 4> kIconStyles{0x40, 0x20, 0x30, kIconError};
-// Abort-retry-ignore, OK, OK-cancel, retry-cancel, yes-no, yes-no-cancel.
-constexpr std::array<unsigned, 6> kButtonStyles{0x2, 0x0, 0x1, 0x5, 0x4, 0x3};
+constexpr std::array<unsigned, 4> kIconStyles{box::kIconInformation, box::kIconQuestion, box::kIconWarning,
+                                              box::kIconError};
+// Abort-retry-ignore, OK, OK-cancel, retry-cancel, yes-no, yes-no-cancel (the system's MB_ values).
+constexpr std::array<unsigned, 6> kButtonStyles{0x2, box::kOk, box::kOkCancel, 0x5, box::kYesNo, 0x3};
 // By the button the box returns (IDOK = 1 ... IDNO = 7).
 constexpr std::array<std::string_view, 8> kAnswers{"", "OK", "CANCEL", "ABORT", "RETRY", "IGNORE", "YES", "NO"};
 
@@ -74,7 +76,7 @@ int ShowBox(CommandContext& command, const DialogServices& services, std::string
             unsigned style) {
   const std::intptr_t owner = command.Extension<DialogRunState>().ownerWindow;
   ProgressDisplay* progress = services.progress ? services.progress() : nullptr;
-  const TaskbarAttention attention(progress, (style & 0xF0) == kIconError);
+  const TaskbarAttention attention(progress, (style & 0xF0) == box::kIconError);
   if (services.messageBox) return services.messageBox(owner, text, caption, style);
   return command.Host().ShowMessageBox(text, caption, style);
 }
@@ -82,8 +84,8 @@ int ShowBox(CommandContext& command, const DialogServices& services, std::string
 void RunMessageBox(CommandContext& command, const DialogServices& services) {
   // A silent run asks nothing; the script finds its result variable as it left it.
   if (command.Silent()) return;
-  const unsigned style = StyleOf(command, kParamIcon, kIconStyles, "icon") +
-                         StyleOf(command, kParamButtons, kButtonStyles, "button set");
+  const unsigned style =
+      StyleOf(command, kParamIcon, kIconStyles, "icon") + StyleOf(command, kParamButtons, kButtonStyles, "button set");
   const std::string caption = command.Translated(kParamCaption, 1);
   const std::string text = command.Translated(kParamText, 2);
   const int answer = ShowBox(command, services, text, caption, style);

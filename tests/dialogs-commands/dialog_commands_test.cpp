@@ -101,8 +101,7 @@ class DialogCommandsTest : public ::testing::Test {
     services.unbind = [this](DialogForm& dialog, DialogEnvironment&) {
       ui.events.push_back("unbind " + static_cast<FakeDialog&>(dialog).name);
     };
-    services.messageBox = [this](std::intptr_t owner, std::string_view text, std::string_view caption,
-                                 unsigned style) {
+    services.messageBox = [this](std::intptr_t owner, std::string_view text, std::string_view caption, unsigned style) {
       boxes.push_back({owner, std::string(text), std::string(caption), style, taskbar.state});
       return boxAnswer;
     };
@@ -387,17 +386,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, MessageBoxTable, ::testing::ValuesIn(kBoxCases),
 // A code outside the tables would otherwise become some other box (a missing icon, a button set
 // the script does not expect answers from): the run ends naming the value, and nothing is shown.
 TEST_F(DialogCommandsTest, MessageBoxCodesOutsideTheTablesAreRunTimeErrors) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"4", "1"}, {"-1", "1"}, {"", "1"}, {"info", "1"}, {"0", "6"}, {"0", "1.0"}, {"0", " 1"}, {"0", "99999999999"},
+  struct Case {
+    std::string icon;
+    std::string buttons;
+    std::string named;  // the value the error names
   };
-  for (const auto& [icon, buttons] : cases) {
-    SCOPED_TRACE("icon '" + icon + "' buttons '" + buttons + "'");
+  const Case cases[] = {
+      {"4", "1", "icon \"4\""},          {"-1", "1", "icon \"-1\""},      {"", "1", "icon \"\""},
+      {"info", "1", "icon \"info\""},    {"0", "6", "set \"6\""},         {"0", "1.0", "set \"1.0\""},
+      {"0", " 1", "set \" 1\""},         {"0", "99999999999", "set \"99999999999\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("icon '" + c.icon + "' buttons '" + c.buttons + "'");
     store.Clear();
     const script::RunOutcome outcome =
-        Run({"MessageBox|Caption|Text|" + icon + "|" + buttons + "|ANSWER", "Set Variable|AFTER|1"});
+        Run({"MessageBox|Caption|Text|" + c.icon + "|" + c.buttons + "|ANSWER", "Set Variable|AFTER|1"});
     EXPECT_EQ(outcome.end, script::RunEnd::kRuntimeError);
-    const std::string& bad = (icon == "4" || icon == "-1" || icon.empty() || icon == "info") ? icon : buttons;
-    EXPECT_NE(outcome.errorText.find("\"" + bad + "\""), std::string::npos) << outcome.errorText;
+    EXPECT_NE(outcome.errorText.find(c.named), std::string::npos) << outcome.errorText;
     EXPECT_FALSE(store.Exists("AFTER"));
   }
   EXPECT_TRUE(boxes.empty());
@@ -408,8 +413,8 @@ TEST_F(DialogCommandsTest, MessageBoxCodesOutsideTheTablesAreRunTimeErrors) {
 // whatever the script put there.
 TEST_F(DialogCommandsTest, SilentMessageBoxShowsNothingAndLeavesTheResult) {
   environment.silent = true;
-  const script::RunOutcome outcome = Run({"Set Variable|ANSWER|before", "MessageBox|Caption|Text|1|4|ANSWER",
-                                          "MessageBox|Caption|Text|9|9|OTHER"});
+  const script::RunOutcome outcome =
+      Run({"Set Variable|ANSWER|before", "MessageBox|Caption|Text|1|4|ANSWER", "MessageBox|Caption|Text|9|9|OTHER"});
   ASSERT_EQ(outcome.end, script::RunEnd::kCompleted) << outcome.errorText;
   EXPECT_TRUE(boxes.empty());
   EXPECT_TRUE(host.boxes.empty());
