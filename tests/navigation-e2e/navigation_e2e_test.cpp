@@ -36,8 +36,8 @@ constexpr char kTitle[] = "Wizard Example";
 constexpr char kRegistryKey[] = "Software\\Orbelle Samples\\Wizard Example";
 constexpr DWORD kExitCancel = 1602;
 // Enough files that the install runs for many of the progress page's one-second polls: most of
-// an install's time goes on the files, not their bytes (about 15 s here).
-constexpr int kBulkFolders = 40;
+// an install's time goes on the files, not their bytes (10 s on an idle machine, more when busy).
+constexpr int kBulkFolders = 60;
 constexpr int kBulkFilesPerFolder = 200;
 constexpr std::size_t kBulkFileSize = 32 * 1024;
 
