@@ -329,8 +329,11 @@ TEST_F(WizardWalk, ForwardsBackInstallCancelledAndUndone) {
   confirm = WaitForBox(pid, "Are you sure you want to cancel?");
   ASSERT_NE(confirm, nullptr) << "the second Cancel did not ask";
   Answer(confirm, "&Yes");
+  const auto answered = std::chrono::steady_clock::now();
   HWND cancelled = WaitForBox(pid, "Setup cancelled", std::chrono::seconds(60));
   ASSERT_NE(cancelled, nullptr) << "no box saying the setup was cancelled";
+  // The box comes as soon as the install has stopped: the cancel reached it within moments.
+  EXPECT_LT(std::chrono::steady_clock::now() - answered, std::chrono::seconds(5));
   Answer(cancelled, "OK");
 
   const auto code = program.Wait(std::chrono::seconds(120));
