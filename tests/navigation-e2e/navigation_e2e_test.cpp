@@ -12,6 +12,7 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -67,14 +68,18 @@ std::string WriteLine(const path& resultFile, const std::string& variable) {
 
 // The product's bulk: data\bulk\gNN\partNNN.bin, written straight to the project's folder.
 void WriteBulk(const path& project) {
+  char name[64];
   for (int g = 0; g < kBulkFolders; ++g) {
-    const path folder = project / "data" / "bulk" / ("g" + std::to_string(100 + g));
+    std::snprintf(name, sizeof name, "g%d", 100 + g);
+    const path folder = project / "data" / "bulk" / name;
     e2e::fs::create_directories(folder);
     for (int i = 0; i < kBulkFilesPerFolder; ++i) {
-      const std::string line = "file " + std::to_string(i) + " of folder " + std::to_string(g) + "\r\n";
+      std::snprintf(name, sizeof name, "file %d of folder %d\r\n", i, g);
+      const std::string line = name;
       std::string bytes;
       while (bytes.size() < kBulkFileSize) bytes += line;
-      std::ofstream out(folder / ("part" + std::to_string(1000 + i) + ".bin"), std::ios::binary);
+      std::snprintf(name, sizeof name, "part%d.bin", 1000 + i);
+      std::ofstream out(folder / name, std::ios::binary);
       out << bytes;
       if (!out) throw std::runtime_error("cannot write the bulk data");
     }
@@ -82,12 +87,18 @@ void WriteBulk(const path& project) {
 }
 
 struct ProjectOptions {
-  bool bulk = false;           // the data files that make the install last
+  bool bulk = false;             // the data files that make the install last
   bool backOnFirstPage = false;  // the welcome page's Back enabled
 };
 
-// The example as it ships, the result file written after the loop and at the end.
-std::map<std::string, std::string> ExampleProject(const path& resultFile, const ProjectOptions& options) {
+struct Project {
+  std::string script;
+  std::map<std::string, std::string> files;  // payload/ and data/
+};
+
+// The example as it ships; its script writes the result file after the loop, before the first
+// install command and at the end.
+Project ExampleProject(const path& resultFile, const ProjectOptions& options) {
   const path example = path(VANTREL_EXAMPLES_DIR) / "wizard";
   std::map<std::string, std::string> files;
   for (const auto& entry : e2e::fs::recursive_directory_iterator(example)) {
@@ -106,8 +117,7 @@ std::map<std::string, std::string> ExampleProject(const path& resultFile, const 
     std::string& welcome = files.at("payload/welcome.dfm");
     Replace(welcome, "    Caption = '< &Back'\n    Enabled = False\n", "    Caption = '< &Back'\n");
   }
-  files["project.vsc"] = script;
-  return files;
+  return {script, files};
 }
 
 std::string Caption(const std::string& page) { return std::string(kTitle) + " Setup - " + page; }
@@ -185,10 +195,8 @@ class WizardWalk : public ::testing::Test {
   WizardWalk() : scratch_("navigation-e2e") {}
 
   path Build(const std::string& name, const ProjectOptions& options) {
-    const std::map<std::string, std::string> files = ExampleProject(ResultFile(), options);
-    std::map<std::string, std::string> rest = files;
-    rest.erase("project.vsc");
-    const path project = e2e::WriteProject(scratch_ / (name + "-project"), files.at("project.vsc"), rest);
+    const Project example = ExampleProject(ResultFile(), options);
+    const path project = e2e::WriteProject(scratch_ / (name + "-project"), example.script, example.files);
     if (options.bulk) WriteBulk(project);
     return e2e::BuildSetupFolder(project, scratch_ / (name + "-setup"));
   }
