@@ -136,6 +136,18 @@ TEST_F(FindCancelTest, UnderAbortOnErrorTheCancelEndsTheRunWithRollback) {
   EXPECT_EQ(Get("FILES"), "");
 }
 
+// The cancel reaches a search that has nothing left to look at (it is held in its only folder, which
+// holds no file): the list is complete, so the search is not a cancelled one.
+TEST_F(FindCancelTest, ASearchThatCompletesDespiteTheCancelIsNotCancelled) {
+  fs->AddFolder(R"(C:\empty)");
+  fs->onList = [this](const std::string&) { gate.Wait(); };
+  Run({R"(Find All Files|C:\empty\*|TRUE|TRUE|FILES)"});
+  EXPECT_TRUE(store.Exists("FILES"));
+  EXPECT_EQ(Get(kThCancelled), "TRUE") << "the cancel was passed on";
+  EXPECT_EQ(Get(kAbortedOnError), "FALSE");
+  EXPECT_THAT(host.boxes, IsEmpty());
+}
+
 TEST_F(FindCancelTest, AnEarlierAbortShowsNoSecondMessage) {
   store.Set(kAbortedOnError, "TRUE");
   Run({R"(Find All Files|C:\t\*|TRUE|TRUE|FILES)"});
