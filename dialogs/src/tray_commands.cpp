@@ -37,7 +37,9 @@ struct BalloonRunState {
   BalloonIcon icon = BalloonIcon::kNone;
 };
 
-MainWindowUi* MainWindow(const DialogServices& services) { return services.mainWindow ? services.mainWindow() : nullptr; }
+MainWindowUi* MainWindow(const DialogServices& services) {
+  return services.mainWindow ? services.mainWindow() : nullptr;
+}
 
 ProgressDisplay* Progress(const DialogServices& services) { return services.progress ? services.progress() : nullptr; }
 
@@ -47,7 +49,8 @@ bool ExactlyTrue(const CommandContext& command, std::size_t k) { return command.
 int IntegerParameter(const CommandContext& command, std::size_t k, std::string_view what) {
   const std::string text = command.Expanded(k);
   const std::optional<std::int32_t> value = script::ParseInt32(text);
-  if (!value) throw script::ScriptError("MessageBalloon: the " + std::string(what) + " \"" + text + "\" is not a number");
+  if (!value)
+    throw script::ScriptError("MessageBalloon: the " + std::string(what) + " \"" + text + "\" is not a number");
   return *value;
 }
 
@@ -80,9 +83,8 @@ void MessageBalloon(CommandContext& command, const DialogServices& services) {
   const std::string title = command.Translated(kParamBalloonTitle, 1);
   const std::string text = command.Translated(kParamBalloonText, 2);
   const int iconCode = IntegerParameter(command, kParamBalloonIcon, "icon");
-  const int seconds =
-      std::clamp(IntegerParameter(command, kParamBalloonTimeout, "time-out"), kShortestBalloonSeconds,
-                 kLongestBalloonSeconds);
+  const int seconds = std::clamp(IntegerParameter(command, kParamBalloonTimeout, "time-out"), kShortestBalloonSeconds,
+                                 kLongestBalloonSeconds);
   if (command.Silent()) return;
   MainWindowUi* mainWindow = MainWindow(services);
   if (mainWindow == nullptr) return;

@@ -1,9 +1,8 @@
 #include "vantrel/dialogs/win/main_window.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
 #include <mutex>
+#include <shellapi.h>
 #include <stdexcept>
 #include <utility>
 
@@ -205,8 +204,15 @@ void MainWindow::RestoreFromTray() {
   ::SetForegroundWindow(visible);
 }
 
+Taskbar* MainWindow::UsableTaskbar() const {
+  Taskbar* taskbar = services_.taskbar;
+  return taskbar != nullptr && taskbar->Available() ? taskbar : nullptr;
+}
+
+ProgressDisplay* MainWindow::Progress() const { return services_.progress; }
+
 void MainWindow::StartThumbnailTimer() {
-  if (services_.taskbar == nullptr || !services_.taskbar->Available()) return;
+  if (UsableTaskbar() == nullptr) return;
   ::SetTimer(window_.get(), kThumbnailTimer, kThumbnailRetryMs, nullptr);
 }
 
@@ -218,21 +224,23 @@ void MainWindow::QueuePin(std::string path) {
 void MainWindow::OnThumbnailTimer() {
   ::KillTimer(window_.get(), kThumbnailTimer);
   HWND visible = services_.visibleWindow ? services_.visibleWindow() : nullptr;
-  if (visible == nullptr || services_.taskbar == nullptr || !services_.taskbar->Available()) return;
+  Taskbar* taskbar = UsableTaskbar();
+  if (visible == nullptr || taskbar == nullptr) return;
   thumbnailWindows_.erase(std::remove_if(thumbnailWindows_.begin(), thumbnailWindows_.end(),
                                          [](HWND window) { return !::IsWindow(window); }),
                           thumbnailWindows_.end());
   if (std::find(thumbnailWindows_.begin(), thumbnailWindows_.end(), visible) == thumbnailWindows_.end()) {
-    if (!services_.taskbar->AddThumbnailButton(reinterpret_cast<std::intptr_t>(visible), kThumbnailTooltip)) {
+    if (!taskbar->AddThumbnailButton(reinterpret_cast<std::intptr_t>(visible), kThumbnailTooltip)) {
       // The taskbar may not have made the window's button yet.
       ::SetTimer(window_.get(), kThumbnailTimer, kThumbnailRetryMs, nullptr);
       return;
     }
     thumbnailWindows_.push_back(visible);
   }
-  if (services_.progress == nullptr) return;
-  if (services_.progress->OverlayOn()) services_.progress->SetTaskbarOverlay(true, true);
-  if (services_.progress->AttentionOn()) services_.progress->SetTaskbarAttention(true, false, true);
+  ProgressDisplay* progress = Progress();
+  if (progress == nullptr) return;
+  if (progress->OverlayOn()) progress->SetTaskbarOverlay(true, true);
+  if (progress->AttentionOn()) progress->SetTaskbarAttention(true, false, true);
 }
 
 void MainWindow::OnPinTimer() {
@@ -263,7 +271,7 @@ LRESULT MainWindow::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM l
     case WM_TIMER:
       if (wParam == kAttentionTimer) {
         ::KillTimer(window, kAttentionTimer);
-        if (services_.progress != nullptr) services_.progress->SetTaskbarAttention(false, false);
+        if (ProgressDisplay* progress = Progress()) progress->SetTaskbarAttention(false, false);
         return 0;
       }
       if (wParam == kThumbnailTimer) {

@@ -1,11 +1,11 @@
 // "System Tray" and "MessageBalloon" in whole script runs. The hidden main window is a fake that
 // records each call, and a modeless display leaves a page (window 4242) for the tray to hide.
 
-#include <gtest/gtest.h>
-
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "vantrel/dialogs/dialog_commands.h"
 #include "vantrel/dialogs/model_component.h"
@@ -95,22 +95,42 @@ struct TrayCase {
 };
 
 const TrayCase kTrayCases[] = {
-    {"MinimiseShowsTheIconAndHidesThePage", {"System Tray|TRUE|FALSE|FALSE|FALSE"}, false, true,
-     {"icon My Setup", "minimise 4242"}, true},
-    {"FlagsAreExpanded", {"Set Variable|MIN|TRUE", "System Tray|$MIN$"}, false, true,
-     {"icon My Setup", "minimise 4242"}, true},
+    {"MinimiseShowsTheIconAndHidesThePage",
+     {"System Tray|TRUE|FALSE|FALSE|FALSE"},
+     false,
+     true,
+     {"icon My Setup", "minimise 4242"},
+     true},
+    {"FlagsAreExpanded",
+     {"Set Variable|MIN|TRUE", "System Tray|$MIN$"},
+     false,
+     true,
+     {"icon My Setup", "minimise 4242"},
+     true},
     // Nothing to click would bring the pages back.
-    {"MinimiseWithoutANotificationAreaKeepsThePagesShowing", {"System Tray|TRUE"}, false, false,
-     {"icon My Setup"}, false},
+    {"MinimiseWithoutANotificationAreaKeepsThePagesShowing",
+     {"System Tray|TRUE"},
+     false,
+     false,
+     {"icon My Setup"},
+     false},
     {"SilentRunShowsNoIconAndSoNeverMinimises", {"System Tray|TRUE|TRUE"}, true, true, {}, false},
     {"OnlyTheExactTextTrueCounts", {"System Tray|true|1|yes|True"}, false, true, {}, false},
     {"ShowIconAlone", {"System Tray|FALSE|TRUE"}, false, true, {"icon My Setup"}, false},
-    {"AllFourInTheirOrder", {"System Tray|TRUE|TRUE|TRUE|TRUE"}, false, true,
-     {"icon My Setup", "minimise 4242", "icon My Setup", "restore 4242", "hide icon", "restore 4242"}, false},
+    {"AllFourInTheirOrder",
+     {"System Tray|TRUE|TRUE|TRUE|TRUE"},
+     false,
+     true,
+     {"icon My Setup", "minimise 4242", "icon My Setup", "restore 4242", "hide icon", "restore 4242"},
+     false},
     // A silent display leaves no window behind.
     {"RestoreInASilentRunStillRestores", {"System Tray|FALSE|FALSE|TRUE"}, true, true, {"restore 0"}, false},
-    {"AfterHideDialogThereIsNoOwner", {"Hide Dialog", "System Tray|FALSE|FALSE|FALSE|TRUE"}, false, true,
-     {"hide icon", "restore 0"}, false},
+    {"AfterHideDialogThereIsNoOwner",
+     {"Hide Dialog", "System Tray|FALSE|FALSE|FALSE|TRUE"},
+     false,
+     true,
+     {"hide icon", "restore 0"},
+     false},
 };
 
 void PrintTo(const TrayCase& c, std::ostream* out) { *out << c.name; }

@@ -2,10 +2,10 @@
 // in the tray by a script or by the user and brought back by a click on the icon, and the
 // taskbar's thumbnail button.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <functional>
 #include <memory>
+#include <shellapi.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,9 +14,11 @@
 
 #include "test_page.h"
 #include "vantrel/dialogs/dialog_commands.h"
+#include "vantrel/dialogs/testing/recording_taskbar.h"
 #include "vantrel/dialogs/win/dialog_layer.h"
 #include "vantrel/dialogs/win/main_window.h"
 #include "vantrel/script/mscriptexec.h"
+#include "vantrel/script/testing/captured_log.h"
 #include "vantrel/script/testing/fake_run_host.h"
 #include "vantrel/script/testing/test_script.h"
 
@@ -48,28 +50,32 @@ void PumpFor(DWORD milliseconds) {
   } while (::GetTickCount() - start < milliseconds);
 }
 
-// What the taskbar was asked for; refuses the first thumbnail buttons, as a taskbar that has not
-// made the window's button yet does.
-class RecordingTaskbar final : public Taskbar {
+// Refuses the first thumbnail buttons, as a taskbar that has not made the window's button yet does.
+class SlowTaskbar final : public testing::RecordingTaskbar {
  public:
-  bool Available() const override { return true; }
-  void SetState(std::intptr_t, TaskbarState) override {}
-  void SetValue(std::intptr_t, std::uint64_t, std::uint64_t) override {}
-  void SetOverlay(std::intptr_t, bool, std::string_view) override {}
   bool AddThumbnailButton(std::intptr_t window, std::string_view tooltip) override {
-    buttons.push_back(std::to_string(window) + " " + std::string(tooltip));
+    (void)RecordingTaskbar::AddThumbnailButton(window, tooltip);
     return refusals-- <= 0;
   }
   int refusals = 0;
-  std::vector<std::string> buttons;
 };
+
+ProgressDisplay MakeProgress(DialogEnvironment& environment, Taskbar& taskbar, std::function<std::intptr_t()> window) {
+  ProgressDisplayServices services;
+  services.environment = &environment;
+  services.taskbar = &taskbar;
+  services.taskbarWindow = std::move(window);
+  return ProgressDisplay(std::move(services));
+}
 
 class TrayPages : public ::testing::Test {
  protected:
   TrayPages() : layer(DialogLayer::Create("C:\\")) {
+    environment.store = &store;
     MainWindowServices services;
     services.visibleWindow = [this] { return layer->VisibleWindow(); };
     services.taskbar = &taskbar;
+    services.progress = &progress;
     mainWindow = MainWindow::Create(std::move(services));
     layer->SetMainWindow(mainWindow.get());
   }
@@ -82,7 +88,11 @@ class TrayPages : public ::testing::Test {
     return layer->LoadDefinition(name, TestPage(caption), name + ".dfm", {});
   }
 
-  RecordingTaskbar taskbar;
+  script::TVariableManager store;
+  DialogEnvironment environment;
+  SlowTaskbar taskbar;
+  ProgressDisplay progress =
+      MakeProgress(environment, taskbar, [this] { return reinterpret_cast<std::intptr_t>(layer->VisibleWindow()); });
   std::unique_ptr<DialogLayer> layer;
   std::unique_ptr<MainWindow> mainWindow;
 };
@@ -208,14 +218,21 @@ TEST_F(TrayPages, ThumbnailButtonIsRetriedUntilTheTaskbarTakesItAndItsClickShows
   bool cancelled = false;
   dialog.FindComponent("btnCancel")->SetHandler(ComponentEvent::kClick, [&cancelled] { cancelled = true; });
   taskbar.refusals = 2;
+  store.Assign("TITLE", "Tray Setup", "test");
+  progress.SetTaskbarOverlay(true);
+  progress.SetTaskbarAttention(true, false);
+  (void)taskbar.Take();
   (void)layer->ShowDialog("1", false);
   PumpFor(1500);
-  const std::string expected = std::to_string(reinterpret_cast<std::intptr_t>(page)) + " About Vantrel";
-  EXPECT_EQ(taskbar.buttons, (std::vector<std::string>{expected, expected, expected}));
-  // Shown again: the window has its button already.
+  // Once the button is there, the overlay and the attention state are given to the window again.
+  const std::string w = std::to_string(reinterpret_cast<std::intptr_t>(page));
+  const std::string button = "thumbnail " + w + " About Vantrel";
+  EXPECT_EQ(taskbar.Take(),
+            (std::vector<std::string>{button, button, button, "overlay " + w + " on Tray Setup", "state " + w + " 8"}));
+  // Shown again: the window has its button already; the state is re-applied all the same.
   (void)layer->ShowDialog("1", false);
   PumpFor(600);
-  EXPECT_EQ(taskbar.buttons.size(), 3u);
+  EXPECT_EQ(taskbar.Take(), (std::vector<std::string>{"overlay " + w + " on Tray Setup", "state " + w + " 8"}));
 
   HWND box = nullptr;
   HWND boxOwner = nullptr;
@@ -234,6 +251,32 @@ TEST_F(TrayPages, ThumbnailButtonIsRetriedUntilTheTaskbarTakesItAndItsClickShows
   EXPECT_NE(box, nullptr);
   EXPECT_EQ(boxOwner, page);
   EXPECT_FALSE(cancelled);
+}
+
+TEST_F(TrayPages, AttentionGoesOffWhenTheBalloonTimeRunsOut) {
+  (void)Load("1", "Balloon page");
+  (void)layer->ShowDialog("1", false);
+  progress.SetTaskbarAttention(true, false);
+  mainWindow->StartAttentionTimer(200);
+  EXPECT_TRUE(progress.AttentionOn());
+  PumpFor(600);
+  EXPECT_FALSE(progress.AttentionOn());
+}
+
+// Workers queue files to pin; the window's own thread takes every one of them off the queue.
+TEST_F(TrayPages, PinRequestsFromWorkersAreTakenOnTheWindowsThread) {
+  script::testing::CapturedLog log;
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 4; ++i) {
+    workers.emplace_back([this, i] { mainWindow->QueuePin("C:\\Product\\tool" + std::to_string(i) + ".exe"); });
+  }
+  for (std::thread& worker : workers) worker.join();
+  PumpFor(400);
+  int taken = 0;
+  for (const std::string& line : log.lines) taken += line.find("Pin to taskbar") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(taken, 4);
+  PumpFor(300);
+  EXPECT_EQ(log.lines.size(), 4u) << "each request is taken once";
 }
 
 }  // namespace

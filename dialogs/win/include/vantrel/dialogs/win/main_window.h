@@ -9,8 +9,8 @@
 // up waiting for them (worker_thread.h); nothing here ends a thread.
 
 #include <windows.h>
-#include <commctrl.h>
 
+#include <commctrl.h>
 #include <functional>
 #include <memory>
 #include <string>
@@ -94,6 +94,8 @@ class MainWindow final : public MainWindowUi {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   bool Notify(DWORD action, UINT flags, std::string_view hint);
+  Taskbar* UsableTaskbar() const;
+  ProgressDisplay* Progress() const;
   void OnThumbnailTimer();
   void OnPinTimer();
 
