@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the demo setup (examples/demo), runs it interactively under Wine in a virtual desktop on
-# Xvfb, clicks through its wizard (welcome, license, destination folder, ready, progress, finish)
-# and saves a PNG of every page into build/wizard-shots/.
+# Xvfb, clicks through its wizard (welcome, license, destination folder, ready, progress with the
+# question box the script shows over it, finish) and saves a PNG of every page, and of the box, into
+# build/wizard-shots/.
 #   bash scripts/wizard-shots.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,4 +52,4 @@ done
 echo "pages saved:"
 ls -1 "$out"/*.png 2>/dev/null | sed 's/^/  /' || echo "  (none)"
 # explorer /desktop does not pass the driver's exit code on; the driver's pictures tell.
-[ "$(ls "$out"/*.png 2>/dev/null | wc -l)" -ge 5 ] || { echo "the wizard did not run to its end (exit $code)" >&2; exit 1; }
+[ "$(ls "$out"/*.png 2>/dev/null | wc -l)" -ge 7 ] || { echo "the wizard did not run to its end (exit $code)" >&2; exit 1; }

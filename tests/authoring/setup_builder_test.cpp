@@ -231,7 +231,7 @@ TEST(DemoProject, BuildsAndPrintsBack) {
   // The support files and the wizard pages (compiled) with their rules.
   EXPECT_EQ(zip.names, (std::set<std::string>{"docs/guide.txt", "finish.dfm", "folder.dfm", "folder.dfm.oruf",
                                               "license.dfm", "license.dfm.oruf", "license.txt", "progress.dfm",
-                                              "readme.txt", "ready.dfm", "welcome.dfm"}));
+                                              "readme.dfm", "readme.txt", "ready.dfm", "welcome.dfm"}));
 
   const auto script = ReadSetupScript(result.setupExe);
   EXPECT_EQ(script.title, "Vantrel Demo");

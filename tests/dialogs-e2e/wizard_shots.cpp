@@ -3,8 +3,9 @@
 //
 //   wizard_shots.exe SETUP_EXE OUT_FOLDER TITLE [setup.exe arguments...]
 //
-// Writes OUT_FOLDER\NN-page.bmp for every page seen (the window with its frame) and ends with the
-// setup's exit code, or 99 when a page did not appear.
+// Writes OUT_FOLDER\NN-page.bmp for every page seen (the window with its frame), and of the message
+// box the script shows over the progress page (answered Yes), and ends with the setup's exit code,
+// or 99 when a page or the box did not appear.
 
 #include <windows.h>
 
@@ -67,7 +68,22 @@ struct Page {
   const char* file;     // picture name
   const char* forward;  // the button that leaves the page, nullptr for a page the script hides
   bool optional;        // shown only while work runs: may be gone before it is seen
+  const char* answer;   // a message box the script shows over the page: the button that answers it
 };
+
+// The process's message box once it is drawn, or nullptr.
+HWND WaitForMessageBox(DWORD pid) {
+  HWND box = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND window : VisibleWindows(pid)) {
+          if (ClassNameOf(window) == "#32770") box = window;
+        }
+        return box != nullptr && Drawn(box);
+      },
+      std::chrono::seconds(30));
+  return box;
+}
 
 }  // namespace
 
@@ -83,9 +99,12 @@ int main(int argc, char** argv) {
   const DWORD pid = program.ProcessId();
 
   const Page pages[] = {
-      {"Welcome", "01-welcome", "&Next >", false},           {"License Agreement", "02-license", "&Next >", false},
-      {"Destination Folder", "03-folder", "&Next >", false}, {"Ready to Install", "04-ready", "&Install", false},
-      {"Installing", "05-progress", nullptr, true},          {"Completed", "06-finish", "&Finish", false},
+      {"Welcome", "01-welcome", "&Next >", false, nullptr},
+      {"License Agreement", "02-license", "&Next >", false, nullptr},
+      {"Destination Folder", "03-folder", "&Next >", false, nullptr},
+      {"Ready to Install", "04-ready", "&Install", false, nullptr},
+      {"Installing", "05-progress", nullptr, false, "&Yes"},
+      {"Completed", "07-finish", "&Finish", false, nullptr},
   };
   for (const Page& p : pages) {
     HWND page = WaitForPage(pid, prefix + p.caption, std::chrono::seconds(p.optional ? 5 : 60));
@@ -117,6 +136,24 @@ int main(int argc, char** argv) {
       ::DeleteFileA(file.c_str());
     } else {
       std::printf("%s\n", file.c_str());
+    }
+    if (p.answer != nullptr) {
+      // The page's picture above shows the box over it; the box gets one of its own.
+      HWND box = WaitForMessageBox(pid);
+      if (box == nullptr) {
+        std::fprintf(stderr, "no message box over page '%s'\n", p.caption);
+        return 99;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      SaveWindowPicture(page, file);
+      const std::string boxFile = folder + "\\06-message-box.bmp";
+      if (SaveWindowPicture(box, boxFile)) std::printf("%s\n", boxFile.c_str());
+      HWND button = ControlWithText(box, p.answer);
+      if (button == nullptr) {
+        std::fprintf(stderr, "no '%s' in the message box\n", p.answer);
+        return 99;
+      }
+      Press(button);
     }
     if (p.forward != nullptr) {
       HWND button = ControlWithText(page, p.forward);
