@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "vantrel/native/apply_operations.h"
 #include "vantrel/script/ascii.h"
 #include "vantrel/script/comma_text.h"
 #include "vantrel/script/path_text.h"
@@ -227,6 +228,17 @@ std::uint64_t LocalFilesWeight(Machine& machine, std::string_view bitness, const
   std::uint64_t total = 0;
   for (const FoundFile& file : machine.ListFiles(values[0], values[1], script::IsTrue(values[4]))) total += file.size;
   machine.SetBitness(script::kBitnessWin32);
+  return total;
+}
+
+std::uint64_t InstallFilesWeight(Machine& machine, const NativeState& state, const std::vector<std::string>& values) {
+  if (values.empty()) return 0;
+  std::string folder = state.dataFolder;
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  std::uint64_t total = 0;
+  for (const FilePair& pair : FileGroup(state.nativeFileTable, values[0])) {
+    if (const auto info = machine.GetFileInfo(folder + pair.source)) total += info->size;
+  }
   return total;
 }
 

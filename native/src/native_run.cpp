@@ -233,6 +233,8 @@ bool RecordOrApply(script::CommandContext& command, const NativeServices& servic
     std::uint64_t weight = FixedRecordingWeight(command.Name());
     if (command.Name() == "Copy/Move Local Files") {
       weight = LocalFilesWeight(detail::PrepareMachine(run, services), command.BitnessMode(), values);
+    } else if (command.Name() == "Install Files") {
+      weight = InstallFilesWeight(detail::PrepareMachine(run, services), state, values);
     }
     state.changeSet.push_back(MakeChangeRecord(command, values));
     state.deferredWeightTotal += weight;

@@ -146,6 +146,22 @@ TEST_F(Recording, CopyMoveLocalFilesListsInTheRecordsBitnessMode) {
   EXPECT_EQ(State().deferredWeightTotal, 27u + 7u);
 }
 
+// The copy reports every byte it writes; a deferred apply's maximum must hold them, or the bar is
+// full at the first file.
+TEST_F(Recording, InstallFilesWeighsItsGroupsSourcesInTheDataFolder) {
+  auto& commands = StartParts({{"Install Files", "a", "b", "$APP$\\\\bin"}}, {kHeader, "0"});
+  State().dataFolder = "C:\\media\\data";
+  State().nativeFileTable = {"OTHER",    "NEWHEADER", "x.dat", "",      kHeader,      "NEWHEADER",
+                             "one.dat",  "",          "sub\\two.dat", "sub", "missing.dat", "",
+                             "NEXT",     "NEWHEADER", "y.dat",          ""};
+  machine->AddFile("C:\\media\\data\\x.dat", std::string(5000, 'x'));
+  machine->AddFile("C:\\media\\data\\one.dat", std::string(300, '1'));
+  machine->AddFile("C:\\media\\data\\sub\\two.dat", std::string(45, '2'));
+  machine->AddFile("C:\\media\\data\\y.dat", std::string(7000, 'y'));
+  commands.Step(0);
+  EXPECT_EQ(State().deferredWeightTotal, 345u);
+}
+
 // Part of the value: "4" is decided when the command is recorded, not when it is applied.
 TEST_F(Recording, RootCodeFourIsFixedAtRecording) {
   auto& commands = Start({"Write Registry|0|4|K|N|D|TRUE|FALSE", "Write Registry|0|4|K|N|D|TRUE|FALSE"});

@@ -53,6 +53,10 @@ std::uint64_t FixedRecordingWeight(std::string_view name) noexcept;
 // "Copy/Move Local Files": the bytes of the files its values select (source folder, mask, recurse
 // flag), listed through the machine in the bitness mode the record is applied in.
 std::uint64_t LocalFilesWeight(Machine& machine, std::string_view bitness, const std::vector<std::string>& values);
+// "Install Files": the bytes of its file group's sources in the data folder. The copy reports
+// every byte it writes, so without them a deferred apply's bar would be full at its first file.
+// Sources missing at recording count nothing.
+std::uint64_t InstallFilesWeight(Machine& machine, const NativeState& state, const std::vector<std::string>& values);
 
 // The change record of the command with these values, in the run's current bitness mode.
 ChangeRecord MakeChangeRecord(const script::CommandContext& command, const std::vector<std::string>& values);
