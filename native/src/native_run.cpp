@@ -96,6 +96,24 @@ namespace {
 
 using detail::NativeRun;
 
+// A question of the engine, owned by the page on screen. The taskbar button shows the error state
+// (error boxes) or paused (overwrite questions) while it waits for the user. Main thread.
+BoxAnswer AskUser(script::ScriptRun& run, const BoxFunction& showBox, BoxKind kind, std::string_view text,
+                  std::string_view caption) {
+  const auto& attention = run.Hooks().setTaskbarAttention;
+  const bool error = kind == BoxKind::kError;
+  if (attention) attention(true, error);
+  struct AttentionOff {
+    const std::function<void(bool, bool)>& attention;
+    bool error;
+    ~AttentionOff() {
+      if (attention) attention(false, error);
+    }
+  } off{attention, error};
+  const auto& window = run.Hooks().currentDialogWindow;
+  return showBox(window ? window() : 0, kind, text, caption);
+}
+
 // The apply thread's view of the run: variables through the store, progress through the protocol,
 // and the questions on the main thread through the worker channel.
 class RunApplyHost final : public ApplyHost {
@@ -132,10 +150,7 @@ class RunApplyHost final : public ApplyHost {
   BoxAnswer Ask(BoxKind kind, std::string_view text, std::string_view caption) override {
     if (!showBox_) return BoxAnswer::kCancel;
     BoxAnswer answer = BoxAnswer::kCancel;
-    const bool shown = channel_.Synchronize([&] {
-      const auto& window = run_.Hooks().currentDialogWindow;
-      answer = showBox_(window ? window() : 0, kind, text, caption);
-    });
+    const bool shown = channel_.Synchronize([&] { answer = AskUser(run_, showBox_, kind, text, caption); });
     return shown ? answer : BoxAnswer::kCancel;
   }
 
@@ -284,8 +299,7 @@ class MainThreadApplyHost final : public ApplyHost {
   std::string Message(std::size_t slot) override { return run_.Message(slot); }
   BoxAnswer Ask(BoxKind kind, std::string_view text, std::string_view caption) override {
     if (!showBox_) return BoxAnswer::kCancel;
-    const auto& window = run_.Hooks().currentDialogWindow;
-    return showBox_(window ? window() : 0, kind, text, caption);
+    return AskUser(run_, showBox_, kind, text, caption);
   }
 
  private:

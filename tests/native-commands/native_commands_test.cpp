@@ -275,9 +275,16 @@ TEST_F(Commands, ApplyFailureEscapingTheThreadIsAnUnexpectedError) {
 TEST_F(Commands, ApplyThreadReachesTheRunThroughItsHost) {
   std::intptr_t owner = -1;
   std::string shownText;
+  std::vector<std::string> attention;
+  hooks.setTaskbarAttention = [&](bool on, bool error) {
+    attention.push_back(std::string(on ? "on" : "off") + (error ? " error" : ""));
+  };
   services.showBox = [&](std::intptr_t window, BoxKind kind, std::string_view text, std::string_view caption) {
     owner = window;
-    shownText = std::string(text) + "|" + std::string(caption) + "|" + (kind == BoxKind::kOverwrite ? "o" : "e");
+    if (shownText.empty()) {
+      shownText = std::string(text) + "|" + std::string(caption) + "|" + (kind == BoxKind::kOverwrite ? "o" : "e");
+    }
+    attention.emplace_back("box");
     return BoxAnswer::kYesToAll;
   };
   hooks.currentDialogWindow = [] { return std::intptr_t{4242}; };
@@ -285,6 +292,7 @@ TEST_F(Commands, ApplyThreadReachesTheRunThroughItsHost) {
   std::string message;
   onApply = [&](ApplyHost& host, NativeState&, const ApplyRequest&) {
     answer = host.Ask(BoxKind::kOverwrite, "Overwrite?", "Setup");
+    (void)host.Ask(BoxKind::kError, "Cannot write", "Setup");
     message = host.Message(script::kMsgGeneralSetupFailure);
     host.Set("NATIVE_PROGRESS_BACKUP", "12", "Native Engine");
     host.Publish("C:\\A\\file", 1, 1000, 12);
@@ -294,6 +302,8 @@ TEST_F(Commands, ApplyThreadReachesTheRunThroughItsHost) {
   EXPECT_EQ(answer, BoxAnswer::kYesToAll);
   EXPECT_EQ(owner, 4242);
   EXPECT_EQ(shownText, "Overwrite?|Setup|o");
+  // The taskbar shows paused (the question) or the error state (the error box) while each waits.
+  EXPECT_EQ(attention, (std::vector<std::string>{"on", "box", "off", "on error", "box", "off error"}));
   EXPECT_EQ(message, "General setup failure");
   EXPECT_EQ(store.Get("NATIVE_PROGRESS_BACKUP"), "12");
   EXPECT_EQ(store.Get(script::kThProgress), "12");
