@@ -25,6 +25,7 @@
 #include "vantrel/dialogs/win/dialog_layer.h"
 #include "vantrel/script/progress_protocol.h"
 #include "vantrel/script/variable_manager.h"
+#include "vantrel/testing/box_answerer.h"
 
 namespace vantrel::dialogs::win {
 namespace {
@@ -173,22 +174,13 @@ TEST(ProductInformation, PausesTheTaskbarButtonWhileTheBoxIsOpen) {
   ASSERT_EQ(layer->ShowDialog("1", false).code, 0);
 
   std::vector<bool> whileOpen;
-  HWND box = nullptr;
-  std::thread driver([&] {
-    for (int i = 0; i < 200 && box == nullptr; ++i) {
-      ::Sleep(50);
-      box = ::FindWindowA("#32770", "Vantrel Wizard");
-    }
-    if (box == nullptr) return;
-    {
-      const std::lock_guard lock(mutex);
-      whileOpen = attention;
-    }
-    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+  vantrel::testing::BoxAnswerer answerer("Vantrel Wizard", IDOK, [&](HWND) {
+    const std::lock_guard lock(mutex);
+    whileOpen = attention;
   });
   ::SendMessageA(window, WM_SYSCOMMAND, 1025, 0);
-  driver.join();
-  ASSERT_NE(box, nullptr);
+  answerer.Join();
+  ASSERT_NE(answerer.Box(), nullptr);
   EXPECT_THAT(whileOpen, ElementsAre(true));
   EXPECT_THAT(attention, ElementsAre(true, false));
 }

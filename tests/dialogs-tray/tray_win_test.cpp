@@ -21,6 +21,7 @@
 #include "vantrel/script/testing/captured_log.h"
 #include "vantrel/script/testing/fake_run_host.h"
 #include "vantrel/script/testing/test_script.h"
+#include "vantrel/testing/box_answerer.h"
 
 namespace vantrel::dialogs::win {
 namespace {
@@ -249,22 +250,12 @@ TEST_F(TrayPages, ThumbnailButtonIsRetriedUntilTheTaskbarTakesItAndItsClickShows
   PumpFor(600);
   EXPECT_EQ(taskbar.Take(), (std::vector<std::string>{"overlay " + w + " on Tray Setup", "state " + w + " 8"}));
 
-  HWND box = nullptr;
-  HWND boxOwner = nullptr;
-  std::thread driver([&] {
-    for (int i = 0; i < 200 && box == nullptr; ++i) {
-      ::Sleep(50);
-      box = ::FindWindowA("#32770", "Vantrel Wizard");
-    }
-    if (box == nullptr) return;
-    boxOwner = ::GetWindow(box, GW_OWNER);
-    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-  });
+  vantrel::testing::BoxAnswerer answerer("Vantrel Wizard", IDOK);
   // The button's id is the taskbar's choice: even the one Escape uses must not cancel the page.
   ::SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0x1800), 0);
-  driver.join();
-  EXPECT_NE(box, nullptr);
-  EXPECT_EQ(boxOwner, page);
+  answerer.Join();
+  EXPECT_NE(answerer.Box(), nullptr);
+  EXPECT_EQ(answerer.Owner(), page);
   EXPECT_FALSE(cancelled);
 }
 

@@ -12,6 +12,7 @@
 
 #include "test_page.h"
 #include "vantrel/dialogs/win/dialog_layer.h"
+#include "vantrel/testing/box_answerer.h"
 
 namespace vantrel::dialogs::win {
 namespace {
@@ -139,21 +140,11 @@ TEST_F(ShownPage, SystemMenuGreysCloseAndOffersTheInformationBox) {
   EXPECT_STREQ(item, "About Vantrel Wizard...");
 
   // The item shows the information box, owned by the page; a driver closes it.
-  HWND box = nullptr;
-  HWND boxOwner = nullptr;
-  std::thread driver([&] {
-    for (int i = 0; i < 200 && box == nullptr; ++i) {
-      ::Sleep(50);
-      box = ::FindWindowA("#32770", "Vantrel Wizard");
-    }
-    if (box == nullptr) return;
-    boxOwner = ::GetWindow(box, GW_OWNER);
-    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-  });
+  vantrel::testing::BoxAnswerer answerer("Vantrel Wizard", IDOK);
   ::SendMessageA(window, WM_SYSCOMMAND, 1025, 0);
-  driver.join();
-  EXPECT_NE(box, nullptr);
-  EXPECT_EQ(boxOwner, window);
+  answerer.Join();
+  EXPECT_NE(answerer.Box(), nullptr);
+  EXPECT_EQ(answerer.Owner(), window);
 }
 
 TEST_F(ShownPage, RefusesToCloseOrChangeSize) {
