@@ -181,16 +181,28 @@ Kill KillAt(const fs::path& setup, std::uint64_t k) {
 }
 
 // When points were not reached: the count of a run made now must lie below each of them, and the
-// new last two points are killed at (through cycle) so that the end boundary is covered.
+// new last two points are killed at (through cycle) so that the end boundary is covered. The count
+// may shrink again as the killed runs and their recoveries leave things in place, so a last point
+// that a run no longer reaches is counted and killed at anew, a few times at most.
 template <typename Cycle, typename Recount>
 void KillAtTheRealEnd(const std::vector<std::uint64_t>& unreached, Cycle cycle, Recount recount) {
   if (unreached.empty()) return;
-  const std::uint64_t count = recount();
+  std::uint64_t count = recount();
   std::cout << "[ KILL     ] counted again: " << count << " points" << std::endl;
   for (const std::uint64_t k : unreached) EXPECT_GT(k, count) << "point " << k << " lies inside the count";
-  for (const std::uint64_t k : {count - 1, count}) {
-    SCOPED_TRACE("killed at point " + std::to_string(k) + " of the second count");
-    EXPECT_EQ(cycle(k), Kill::kKilled);
+  constexpr int kCounts = 3;
+  for (const std::uint64_t fromEnd : {1u, 0u}) {
+    Kill result = Kill::kFinished;
+    for (int attempt = 0; attempt < kCounts && result == Kill::kFinished; ++attempt) {
+      if (attempt > 0) {
+        count = recount();
+        std::cout << "[ KILL     ] counted again: " << count << " points" << std::endl;
+      }
+      const std::uint64_t k = count - fromEnd;
+      SCOPED_TRACE("killed at point " + std::to_string(k) + " of the count made again");
+      result = cycle(k);
+    }
+    EXPECT_EQ(result, Kill::kKilled) << "the last points were never reached in " << kCounts << " counts";
   }
 }
 
