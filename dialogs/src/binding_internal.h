@@ -9,6 +9,7 @@
 
 #include "vantrel/dialogs/binding.h"
 #include "vantrel/dialogs/component.h"
+#include "vantrel/dialogs/dialog_text.h"
 
 namespace vantrel::dialogs {
 
@@ -99,7 +100,6 @@ std::string BoundVariable(const Component& component);
 int RoleOf(const Component& component);
 std::string PropertyText(const Component& component, std::string_view name);
 std::vector<std::string> SplitLines(std::string_view text);
-std::string JoinLines(const std::vector<std::string>& lines);
 // Every component the dialog owns except the designer's own.
 std::vector<Component*> BindableComponents(DialogForm& dialog);
 void WriteVariable(DialogEnvironment& environment, std::string_view name, std::string_view value,

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "vantrel/script/ascii.h"
 
@@ -92,6 +93,15 @@ std::optional<int> CharsetOverrideCode(std::string_view value) {
     if (script::IEquals(charsetName, name)) return code;
   }
   return std::nullopt;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) joined += "\r\n";
+    joined += lines[i];
+  }
+  return joined;
 }
 
 }  // namespace vantrel::dialogs

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "control_text.h"
+#include "vantrel/dialogs/dialog_text.h"
 #include "vantrel/dialogs/form_object.h"
 #include "vantrel/dialogs/property_values.h"
 
@@ -19,7 +20,6 @@ namespace vantrel::dialogs::win {
 // Lines of a string-list text: split at CR LF (a lone CR or LF also ends a line); a final line
 // break does not add an empty line.
 std::vector<std::string> SplitLines(std::string_view text);
-std::string JoinLines(const std::vector<std::string>& lines);
 
 std::string WindowText(HWND window);
 

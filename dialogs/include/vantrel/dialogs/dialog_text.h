@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel::dialogs {
 
@@ -25,5 +26,8 @@ std::string FormatSize(std::int64_t bytes, std::string_view bytesUnit = "bytes",
 // The character-set code of a CHARSET_OVERRIDE value (collapsed first), nullopt when the value
 // names no character set.
 std::optional<int> CharsetOverrideCode(std::string_view value);
+
+// The text of a string list (Items, Lines): its lines joined with CR LF.
+std::string JoinLines(const std::vector<std::string>& lines);
 
 }  // namespace vantrel::dialogs
