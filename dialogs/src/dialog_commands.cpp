@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "vantrel/msi/component_list.h"
 #include "vantrel/script/ascii.h"
 #include "vantrel/script/diagnostic_log.h"
 #include "vantrel/script/script_error.h"
@@ -41,11 +42,13 @@ DialogUi* Layer(const DialogServices& services) { return services.dialogs ? serv
 
 // The environment with the run's switches as they are now (a script may turn SILENT or LANGUAGE
 // on between two displays); nullptr when the run has none.
-DialogEnvironment* Environment(const DialogServices& services, const script::ScriptRun& run) {
+DialogEnvironment* Environment(const DialogServices& services, script::ScriptRun& run) {
   DialogEnvironment* environment = services.environment ? services.environment() : nullptr;
   if (environment != nullptr) {
     environment->silent = run.Silent();
     environment->language = run.Language();
+    environment->components = &msi::ComponentsOf(run);
+    if (environment->templates != nullptr) environment->templates->SetLanguageActive(!run.Language().empty());
   }
   return environment;
 }

@@ -203,6 +203,7 @@ TEST_F(Preparation, CancelledLanguageSelectionRunsNoCommand) {
   hooks.selectLanguage = [](ScriptRun&) { return false; };
   const RunOutcome outcome = Run({"Probe"});
   EXPECT_EQ(outcome.end, RunEnd::kLanguageCancelled);
+  EXPECT_EQ(outcome.exitCode, 1602);
   EXPECT_FALSE(EndsProcessAtOnce(outcome.end));
   EXPECT_FALSE(ran);
 }

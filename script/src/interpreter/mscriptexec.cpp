@@ -180,6 +180,8 @@ bool Interpreter::Prepare() {
   store.Initialise("LANGUAGE", "", kInitializationContext);
   if (hooks.selectLanguage && !hooks.selectLanguage(run_)) {
     outcome_.end = RunEnd::kLanguageCancelled;
+    // Deployment tools read 0 as success: a setup the user cancelled says so.
+    run_.SetExitCode(kUserCancelledExitCode);
     return false;
   }
   InjectOverrides();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "vantrel/dialogs/component.h"
+#include "vantrel/msi/component_list.h"
 #include "vantrel/dialogs/template_store.h"
 #include "vantrel/script/variable_manager.h"
 
@@ -55,6 +56,12 @@ struct DialogEnvironment {
   std::string supportFolder;   // with a trailing backslash
   std::string language;        // active language name; empty when none is active
   bool silent = false;
+  // The run's components, which role-1 trees and check lists show and the information texts
+  // describe; nullptr when the run has none (the component texts are then empty).
+  msi::ComponentList* components = nullptr;
+  // Engine message table slot in the active language (size units, menu captions); empty: the
+  // built-in English texts.
+  std::function<std::string(std::size_t slot)> message;
 
   std::function<bool(const std::string& path)> directoryExists;
   std::function<bool(const std::string& path)> fileExists;
@@ -65,6 +72,10 @@ struct DialogEnvironment {
   std::function<bool(DialogForm& dialog)> confirmCancel;
   // Roles 4 and 6: the folder browser; empty text when the user chose nothing.
   std::function<std::string(DialogForm& dialog)> browseForFolder;
+  // The component-state menu over the tree's selected node (at the cursor after a mouse-up, below
+  // the node after the context-menu key); the item chosen, kNone when closed without a choice.
+  // Empty: no menu.
+  std::function<msi::ComponentMenuItem(DialogForm& dialog, Component& tree)> componentMenu;
   // True while the dialog's glass frame is active; controls are double-buffered exactly then.
   // Empty: never (no desktop composition).
   std::function<bool(DialogForm& dialog)> glassActive;

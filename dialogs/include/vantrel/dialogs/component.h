@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vantrel/msi/component_views.h"
+
 namespace vantrel::dialogs {
 
 // Property names shared by the engine and every toolkit. String lists are one text, items joined
@@ -74,6 +76,9 @@ enum class ComponentEvent : std::uint8_t {
   // A read-only memo or rich edit reached the end of its text through a key, scroll or wheel
   // message (its MaxLength has just become 2147483647).
   kScrolledToEnd,
+  // Component tree: the user asked for the component-state menu of a node (a mouse-up on the
+  // node's icon, or the context-menu key on the selected node).
+  kComponentMenu,
 };
 
 class Component {
@@ -105,6 +110,10 @@ class Component {
   virtual void SetDoubleBuffered(bool /*on*/) {}
   // Toolkit handle of the control (a window handle on Windows), 0 when it has none.
   virtual std::intptr_t NativeHandle() const { return 0; }
+  // The nodes of a tree view and the items of a check-list box, as the component operations fill
+  // and read them; nullptr for every other control.
+  virtual msi::ComponentTree* AsComponentTree() { return nullptr; }
+  virtual msi::ComponentCheckList* AsComponentCheckList() { return nullptr; }
 };
 
 // The ancestor of a definition class among the definition classes, empty for none.

@@ -28,6 +28,8 @@ class TemplateStore {
   std::string LookupTranslation(std::string_view dialogKey, std::string_view componentName) const;
 
   void SetTranslations(TranslationTable table, bool languageActive);
+  // Follows the run's LANGUAGE: an empty one stops translating without unloading the table.
+  void SetLanguageActive(bool active) noexcept { languageActive_ = active; }
   bool LanguageActive() const noexcept { return languageActive_; }
   void Clear();
 

@@ -3,6 +3,10 @@
 
 namespace vantrel::script {
 
+// The platform's "user cancelled the installation" code, which a cancelled language selection ends
+// the process with.
+inline constexpr int kUserCancelledExitCode = 1602;
+
 // How a run ended. It also tells the launcher how to end the process: unless said otherwise it
 // finishes its sequence (setup-cache post-processing, clean-up) and ends with the exit code.
 enum class RunEnd {
