@@ -112,7 +112,7 @@ void UnpackPayload(const fs::path& archivePath, const fs::path& projectFolder, c
     for (const LanguageSource& language : *languages) {
       const std::string& name = language.document.language;
       detail::WriteWholeFile(folder / (name + std::string(kTranslationTextExtension)),
-                             PrintTranslationSource(language.document), "translation file");
+                             PrintTranslationSource(language.document, &script), "translation file");
       if (language.messageFile) {
         detail::WriteWholeFile(folder / (name + std::string(kTranslationMessagesExtension)), *language.messageFile,
                                "message file");

@@ -146,7 +146,7 @@ TranslationDocument ParseTranslationSource(std::string_view text, std::string la
   return document;
 }
 
-std::string PrintTranslationSource(const TranslationDocument& document) {
+std::string PrintTranslationSource(const TranslationDocument& document, const script::CompiledScript* script) {
   std::string out;
   const TranslationEntry* previous = nullptr;
   for (const TranslationEntry& entry : document.entries) {
@@ -156,6 +156,14 @@ std::string PrintTranslationSource(const TranslationDocument& document) {
       if (previous != nullptr && previous->kind != entry.kind) out += "\n";
       if (entry.key.empty() || entry.key.find_first_of("\r\n") != std::string::npos) {
         throw BuildError("the key '" + entry.key + "' cannot be written as a translation heading");
+      }
+      if (entry.kind == Kind::kCommand && script != nullptr) {
+        for (std::size_t i = 0; i < script->CommandCount(); ++i) {
+          if (script::IEquals(script->CommandId(i), entry.key)) {
+            out += "# " + std::string(script->CommandName(i)) + "\n";
+            break;
+          }
+        }
       }
       out += entry.kind == Kind::kDialog ? "dialog: " : entry.kind == Kind::kCommand ? "command: " : "variable: ";
       out += FieldValue(entry.key) + "\n";

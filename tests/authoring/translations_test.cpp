@@ -117,7 +117,8 @@ TEST_F(TranslationsTest, DumpGivesBackTheFolderAndItsRebuildTheSamePayload) {
   const fs::path dumped = temp_.Path() / "dumped";
   EXPECT_THAT(DumpSetupProject(Output() / "setup.exe", dumped), ::testing::IsEmpty());
 
-  EXPECT_TRUE(fs::is_regular_file(dumped / "translations" / "French.txt"));
+  EXPECT_THAT(testing::ReadFile(dumped / "translations" / "French.txt"),
+              HasSubstr("# MessageBox\ncommand: {22222222-0000-0000-0000-000000000002}\n"));
   EXPECT_TRUE(fs::is_regular_file(dumped / "translations" / "German.txt"));
   EXPECT_EQ(testing::ReadFile(dumped / "translations" / "French.loc"), "messages\r\n");
   EXPECT_FALSE(fs::exists(dumped / "translations" / "German.loc"));
