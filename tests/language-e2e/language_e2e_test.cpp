@@ -132,9 +132,12 @@ LanguageWindowView Look(HWND window) {
   if (combo == nullptr) return view;
   const LRESULT count = ::SendMessageA(combo, CB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
-    char item[128] = {};
-    ::SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
-    view.items.emplace_back(item);
+    // Wide: Wine hands an 8-bit caller in another process the list's UTF-16 text unconverted.
+    wchar_t item[128] = {};
+    ::SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+    char narrow[256] = {};
+    ::WideCharToMultiByte(CP_ACP, 0, item, -1, narrow, sizeof narrow, nullptr, nullptr);
+    view.items.emplace_back(narrow);
   }
   const LRESULT selected = ::SendMessageA(combo, CB_GETCURSEL, 0, 0);
   if (selected >= 0 && selected < count) view.selected = view.items[static_cast<std::size_t>(selected)];
