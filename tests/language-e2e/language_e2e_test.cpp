@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -119,13 +120,14 @@ HWND WaitForBox(DWORD pid, const std::string& caption) {
 }
 
 struct LanguageWindowView {
+  HWND combo = nullptr;
   std::vector<std::string> items;
   std::string selected;
 };
 
 LanguageWindowView Look(HWND window) {
   LanguageWindowView view;
-  HWND combo = nullptr;
+  HWND& combo = view.combo;
   for (HWND child : dialogs_e2e::ChildWindows(window)) {
     if (ClassNameOf(child) == "ComboBox") combo = child;
   }
@@ -194,6 +196,9 @@ TEST_F(TranslatedSetup, FrenchChosenAtStartThenGermanFromTheScript) {
   const LanguageWindowView offered = Look(window);
   EXPECT_THAT(offered.items, UnorderedElementsAre("German", "French"));
   EXPECT_EQ(offered.selected, "French") << "the user's language is not preselected";
+  const auto french = std::find(offered.items.begin(), offered.items.end(), "French");
+  ASSERT_NE(french, offered.items.end());
+  ::SendMessageA(offered.combo, CB_SETCURSEL, static_cast<WPARAM>(french - offered.items.begin()), 0);
   HWND ok = ControlWithText(window, "&OK");
   ASSERT_NE(ok, nullptr);
   Press(ok);
