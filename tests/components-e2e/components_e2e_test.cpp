@@ -1,11 +1,13 @@
-// A setup whose page shows the component tree with its information texts: the user changes the
-// selection through the component-state menu (a click on a node's icon, the context-menu key on the
-// selected node) and reads the description, size, selected total and free space follow; the script
-// saves the selection after the page, and the next run loads it into its tree.
+// A setup whose page shows the component tree and check list with the information texts: the user
+// changes the selection through the component-state menu (a click on a node's icon, the
+// context-menu key on the selected node) and reads the description, size, selected total and free
+// space follow; the script saves the selection after the page, and the next run loads it into its
+// tree and list, where a tick in the list selects a component with its sub-components.
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -41,8 +43,10 @@ std::string Static(const char* name, int tag, int top, const char* caption) {
 std::string Page() {
   return std::string("object ComponentsPage: TPoolTemplate\n  BorderStyle = bsDialog\n  Caption = '") + kCaption +
          "'\n  ClientHeight = 300\n  ClientWidth = 480\n  Position = poScreenCenter\n"
-         "  object Tree: TTreeView\n    Tag = 1\n    Left = 10\n    Top = 10\n    Width = 250\n    Height = 240\n"
-         "    TabOrder = 0\n  end\n" +
+         "  object Tree: TTreeView\n    Tag = 1\n    Left = 10\n    Top = 10\n    Width = 250\n    Height = 150\n"
+         "    TabOrder = 0\n  end\n"
+         "  object Parts: TCheckListBox\n    Tag = 1\n    Left = 10\n    Top = 170\n    Width = 250\n"
+         "    Height = 80\n    TabOrder = 2\n  end\n" +
          Static("Description", 2, 10, "description") + Static("Size", 3, 50, "size") +
          Static("Total", 4, 90, "total") + Static("Free", 5, 130, "free") + Static("Left", 6, 170, "left") +
          "  object Next: TButton\n    Tag = 1\n    Left = 390\n    Top = 265\n    Width = 75\n    Height = 23\n"
@@ -112,9 +116,23 @@ class ComponentPage {
   ComponentPage(DWORD processId, HWND page) : processId_(processId), page_(page) {
     for (HWND child : ChildWindows(page)) {
       if (ClassNameOf(child) == WC_TREEVIEWA) tree_ = child;
+      if (ClassNameOf(child) == WC_LISTVIEWA) list_ = child;
     }
   }
   HWND Tree() const { return tree_; }
+  HWND List() const { return list_; }
+
+  // The check-list box's item is ticked.
+  bool Checked(int item) const {
+    const auto state = static_cast<UINT>(::SendMessageA(list_, LVM_GETITEMSTATE, item, LVIS_STATEIMAGEMASK));
+    return (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+  }
+  // The first item of the check list ticked or unticked with the space bar, as a user does.
+  void ToggleFirstItem() const {
+    ::SendMessageA(list_, WM_KEYDOWN, VK_HOME, 0);
+    ::SendMessageA(list_, WM_KEYDOWN, VK_SPACE, 0);
+    ::SendMessageA(list_, WM_KEYUP, VK_SPACE, 0);
+  }
 
   HTREEITEM Root(int index) const {
     HTREEITEM node = TreeView_GetRoot(tree_);
@@ -198,6 +216,7 @@ class ComponentPage {
   DWORD processId_;
   HWND page_;
   HWND tree_ = nullptr;
+  HWND list_ = nullptr;
 };
 
 // "12,345 MB" -> 12345.
@@ -272,9 +291,18 @@ TEST(ComponentsEndToEnd, MenuChoicesChangeTheTextsAndTheSavedSelectionComesBack)
   ASSERT_NE(page, nullptr) << "no components page in the second run";
   ComponentPage components(program.ProcessId(), page);
   EXPECT_TRUE(components.TotalBecomes("307,200 KB"));
+  ASSERT_NE(components.List(), nullptr);
+  EXPECT_FALSE(components.Checked(0));
+  EXPECT_TRUE(components.Checked(1));
+
+  // Core ticked in the check list: its help follows.
+  components.ToggleFirstItem();
+  ASSERT_TRUE(components.TotalBecomes("614,400 KB"));
+  EXPECT_TRUE(components.Checked(0));
+  ExpectRoomLeft(components.InfoTexts(), 600);
   Press(ControlWithText(page, "&Next >"));
   ASSERT_EQ(program.Wait(), 0u);
-  EXPECT_EQ(e2e::ReadFileBytes(result), "Core=FALSE\r\nCore\\Help=FALSE\r\nExtras=TRUE\r\n");
+  EXPECT_EQ(e2e::ReadFileBytes(result), "Core=TRUE\r\nCore\\Help=TRUE\r\nExtras=TRUE\r\n");
 }
 
 }  // namespace
