@@ -210,6 +210,17 @@ void HookScrollToEnd(Binder& binder, Component& component, Component*& slot) {
   if (!component.HasVerticalScrollBar()) component.SetProperty(prop::kMaxLength, kScrolledToEndMaxLength);
 }
 
+// A role-1 tree shows the run's components; its nodes open the component-state menu.
+void BindComponentTree(Binder& binder, Component& component) {
+  if (!FillComponentTree(binder.environment, component)) return;
+  DialogForm* dialog = &binder.dialog;
+  DialogEnvironment* environment = &binder.environment;
+  Component* sender = &component;
+  component.SetHandler(ComponentEvent::kComponentMenu,
+                       [dialog, environment, sender] { RunComponentMenu(*dialog, *environment, *sender); });
+  binder.state.wired.emplace_back(&component, ComponentEvent::kComponentMenu);
+}
+
 void BindTextBox(Binder& binder, Component& component, bool richText) {
   const bool bound = !BoundVariable(component).empty();
   if (bound) Wire(binder, component, ComponentEvent::kChange, richText ? Handler::kRichEdit1Change : Handler::kMemo1Change);
@@ -449,6 +460,7 @@ void BindValueControls(Binder& binder, Component& component, const std::optional
     component.SetProperty(prop::kHideSelection, "False");
     GlassBuffer(binder, component);
     component.SetProperty(prop::kItems, Expand(binder, PropertyText(component, prop::kItems)));
+    if (role == 1) BindComponentTree(binder, component);
     binder.replay.push_back(&component);
   }
   if (component.Is("TCheckListBox")) {
@@ -465,6 +477,7 @@ void BindValueControls(Binder& binder, Component& component, const std::optional
       }
       component.SetProperty(prop::kCheckedItems, JoinLines(checked));
     }
+    if (role == 1) FillComponentCheckList(binder.environment, component);
     if (role == 1 || !BoundVariable(component).empty()) {
       Wire(binder, component, ComponentEvent::kClickCheck, Handler::kCheckListBox1ClickCheck);
     }
@@ -568,7 +581,9 @@ void BindDialog(DialogForm& dialog, DialogEnvironment& environment) {
       RunHandler(Handler::kTreeView1Change, dialog, environment, *component);
     } else {
       RunHandler(Handler::kCheckListBox1Click, dialog, environment, *component);
-      if (RoleOf(*component) == 1 || !BoundVariable(*component).empty()) {
+      // A role-1 list was just filled from the selection: applying it back could only change the
+      // components its items merely share a prefix with.
+      if (RoleOf(*component) != 1 && !BoundVariable(*component).empty()) {
         RunHandler(Handler::kCheckListBox1ClickCheck, dialog, environment, *component);
       }
     }

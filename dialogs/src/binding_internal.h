@@ -94,6 +94,16 @@ void RunButtonRole(DialogForm& dialog, DialogEnvironment& environment, Component
 // and runs its change handler; then information texts, mirrors and rules.
 void ApplyTargetFolder(DialogForm& dialog, DialogEnvironment& environment, std::string_view folder);
 
+// Role-1 trees and check lists (component_controls.cpp). The fills answer false when the run has
+// no components or the control cannot hold them; the tree then keeps its definition's nodes.
+bool FillComponentTree(DialogEnvironment& environment, Component& component);
+bool FillComponentCheckList(DialogEnvironment& environment, Component& component);
+// The user's ticks become the components' selection (locked ones spring back in the list).
+void ApplyComponentCheckList(DialogEnvironment& environment, Component& component);
+// The component-state menu over the tree's selected node, unless that node is locked; the choice
+// is applied and the tree, information texts and rules follow.
+void RunComponentMenu(DialogForm& dialog, DialogEnvironment& environment, Component& component);
+
 // Upper-cased Hint; empty when the control is not bound.
 std::string BoundVariable(const Component& component);
 // Tag as a number; 0 when it is none.

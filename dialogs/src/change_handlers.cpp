@@ -182,6 +182,7 @@ void RunHandler(Handler handler, DialogForm& dialog, DialogEnvironment& environm
     }
     case Handler::kCheckListBox1ClickCheck:
       if (RoleOf(sender) == 1) {
+        ApplyComponentCheckList(environment, sender);
         RefreshInfoTexts(dialog, environment);
       } else {
         WriteVariable(environment, variable, PropertyText(sender, prop::kCheckedItems), context);

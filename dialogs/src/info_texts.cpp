@@ -1,5 +1,5 @@
-// Roles 2 to 6 of static texts and glow labels: what the current component and the target drive
-// hold. The component parts stay empty until the setup has components to describe.
+// Roles 2 to 6 of static texts and glow labels: the current component (the tree node or list item
+// the user chose), the selection's total and the target drive's room for it.
 
 #include <cstdint>
 #include <exception>
@@ -7,10 +7,16 @@
 
 #include "binding_internal.h"
 #include "vantrel/dialogs/dialog_text.h"
+#include "vantrel/script/variable_manager.h"
 
 namespace vantrel::dialogs {
 
 namespace {
+
+// Message table slots of the size units.
+constexpr std::size_t kBytesSlot = 5;
+constexpr std::size_t kKilobytesSlot = 6;
+constexpr std::size_t kMegabytesSlot = 7;
 
 // Free bytes on the drive of TARGETDIR; -1 when there is no TARGETDIR.
 std::optional<std::int64_t> TargetFreeSpace(const DialogEnvironment& environment) {
@@ -21,19 +27,28 @@ std::optional<std::int64_t> TargetFreeSpace(const DialogEnvironment& environment
   return environment.freeSpace(target);
 }
 
-std::string InfoText(int role, const DialogEnvironment& environment) {
-  // Size of the selected components, until components exist.
-  constexpr std::int64_t kSelectedTotal = 0;
+std::string Size(const DialogEnvironment& environment, std::int64_t bytes) {
+  if (!environment.message) return FormatSize(bytes);
+  return FormatSize(bytes, environment.message(kBytesSlot), environment.message(kKilobytesSlot),
+                    environment.message(kMegabytesSlot));
+}
+
+std::string InfoText(int role, const DialogForm& dialog, const DialogEnvironment& environment) {
+  const msi::ComponentList* components = environment.components;
+  const std::string& current = dialog.currentComponentKey;
   switch (role) {
-    case 5:
-    case 6: {
+    case 2:
+      return components != nullptr ? script::TextToNewline(components->Description(current)) : std::string();
+    case 3:
+      return components != nullptr ? Size(environment, components->Size(current)) : std::string();
+    case 4:
+      return components != nullptr ? Size(environment, components->SelectedTotal()) : std::string();
+    default: {
       const std::optional<std::int64_t> free = TargetFreeSpace(environment);
       if (!free) return {};
-      return FormatSize(role == 5 ? *free : *free - kSelectedTotal);
+      if (role == 5) return Size(environment, *free);
+      return Size(environment, *free - (components != nullptr ? components->SelectedTotal() : 0));
     }
-    default:
-      // 2 to 4: description, size and selected total of the components.
-      return {};
   }
 }
 
@@ -46,7 +61,7 @@ void RefreshInfoTexts(DialogForm& dialog, DialogEnvironment& environment) {
     if (role < 2 || role > 6) continue;
     std::string text;
     try {
-      text = InfoText(role, environment);
+      text = InfoText(role, dialog, environment);
     } catch (const std::exception&) {
       text.clear();
     }

@@ -85,7 +85,9 @@ class ListViewComponent : public ExtendedComponent {
   bool filling_ = false;
 };
 
-class CheckListBoxComponent : public ListViewComponent {
+// A check-list box is also a component check list (msi::ComponentCheckList): a role-1 list shows
+// the top-level components, checked when selected. Its changes here are the engine's, not clicks.
+class CheckListBoxComponent : public ListViewComponent, public msi::ComponentCheckList {
  public:
   explicit CheckListBoxComponent(const FormObject& object) : ListViewComponent(object) {
     DefineDefault(prop::kItems, "");
@@ -98,6 +100,34 @@ class CheckListBoxComponent : public ListViewComponent {
     SetItems(SplitLines(StoredText(prop::kItems)));
     SetChecked(SplitLines(StoredText(prop::kCheckedItems)));
     SelectIndex(StoredInteger(prop::kItemIndex, -1));
+  }
+
+  msi::ComponentCheckList* AsComponentCheckList() override { return Handle() != nullptr ? this : nullptr; }
+
+  void ClearItems() override { SetItems({}); }
+
+  void AddItem(std::string_view text, bool checked) override {
+    filling_ = true;
+    const std::string caption(text);
+    LVITEMA item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = Count();
+    item.pszText = const_cast<char*>(caption.c_str());
+    const auto index = static_cast<int>(::SendMessageA(Handle(), LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    if (index >= 0) ListView_SetCheckState(Handle(), index, checked ? TRUE : FALSE);
+    filling_ = false;
+  }
+
+  std::size_t ItemCount() const override { return static_cast<std::size_t>(std::max(Count(), 0)); }
+  std::string ItemText(std::size_t item) const override { return ListViewComponent::ItemText(static_cast<int>(item)); }
+  bool ItemChecked(std::size_t item) const override {
+    return ListView_GetCheckState(Handle(), static_cast<int>(item)) != FALSE;
+  }
+
+  void SetItemChecked(std::size_t item, bool checked) override {
+    filling_ = true;
+    ListView_SetCheckState(Handle(), static_cast<int>(item), checked ? TRUE : FALSE);
+    filling_ = false;
   }
 
   std::optional<std::string> Property(std::string_view name) const override {

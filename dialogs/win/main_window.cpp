@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <shellapi.h>
 #include <stdexcept>
 #include <utility>
 
+#include "extended_component.h"
+#include "vantrel/platform/unique_resource.h"
 #include "vantrel/script/diagnostic_log.h"
 
 namespace vantrel::dialogs::win {
@@ -53,6 +56,49 @@ DWORD BalloonFlags(BalloonIcon icon) {
       break;
   }
   return NIIF_NONE;
+}
+
+// The run's hidden main window, whose node images every component tree shows.
+MainWindow* current = nullptr;
+
+constexpr COLORREF kTransparent = RGB(255, 0, 255);
+
+void Fill(HDC dc, RECT rect, COLORREF color) {
+  const platform::UniqueGdiObject brush(::CreateSolidBrush(color));
+  ::FillRect(dc, &rect, static_cast<HBRUSH>(brush.get()));
+}
+
+// A drive with a light: green when the component is installed, a red cross over it when not; the
+// small arrow beside it says that a click opens the component's menu.
+platform::UniqueGdiObject DrawNodeImage(bool selected) {
+  const platform::UniqueScreenDc screen(::GetDC(nullptr));
+  const platform::UniqueMemoryDc dc(::CreateCompatibleDC(screen.get()));
+  platform::UniqueGdiObject bitmap(::CreateCompatibleBitmap(screen.get(), kNodeImageWidth, kNodeImageHeight));
+  if (!dc || !bitmap) return {};
+  const HGDIOBJ previous = ::SelectObject(dc.get(), bitmap.get());
+  Fill(dc.get(), RECT{0, 0, kNodeImageWidth, kNodeImageHeight}, kTransparent);
+  Fill(dc.get(), RECT{2, 4, 22, 13}, RGB(96, 96, 96));
+  Fill(dc.get(), RECT{3, 5, 21, 12}, RGB(208, 208, 208));
+  if (selected) {
+    Fill(dc.get(), RECT{15, 8, 19, 11}, RGB(0, 176, 0));
+  } else {
+    const platform::UniqueGdiObject pen(::CreatePen(PS_SOLID, 2, RGB(208, 0, 0)));
+    const HGDIOBJ previousPen = ::SelectObject(dc.get(), pen.get());
+    ::MoveToEx(dc.get(), 5, 3, nullptr);
+    ::LineTo(dc.get(), 19, 14);
+    ::MoveToEx(dc.get(), 19, 3, nullptr);
+    ::LineTo(dc.get(), 5, 14);
+    ::SelectObject(dc.get(), previousPen);
+  }
+  const platform::UniqueGdiObject arrowBrush(::CreateSolidBrush(RGB(0, 0, 0)));
+  const HGDIOBJ previousBrush = ::SelectObject(dc.get(), arrowBrush.get());
+  const HGDIOBJ previousPen = ::SelectObject(dc.get(), ::GetStockObject(BLACK_PEN));
+  const POINT arrow[3] = {{24, 7}, {30, 7}, {27, 10}};
+  ::Polygon(dc.get(), arrow, 3);
+  ::SelectObject(dc.get(), previousPen);
+  ::SelectObject(dc.get(), previousBrush);
+  ::SelectObject(dc.get(), previous);
+  return bitmap;
 }
 
 void ShowRaiseRestore(HWND window) {
@@ -110,10 +156,64 @@ std::unique_ptr<MainWindow> MainWindow::Create(MainWindowServices services) {
   for (HIMAGELIST list : {main->thumbnailImages_.get(), main->overlayImages_.get()}) {
     if (list != nullptr) (void)::ImageList_ReplaceIcon(list, -1, main->icon_);
   }
+  main->nodeImages_.reset(::ImageList_Create(kNodeImageWidth, kNodeImageHeight, ILC_COLOR32 | ILC_MASK, 2, 0));
+  if (HIMAGELIST list = main->nodeImages_.get()) {
+    for (bool selected : {false, true}) {
+      const platform::UniqueGdiObject picture = DrawNodeImage(selected);
+      if (picture) (void)::ImageList_AddMasked(list, static_cast<HBITMAP>(picture.get()), kTransparent);
+    }
+  }
+  main->popup_.reset(::CreatePopupMenu());
+  if (HMENU popup = main->popup_.get()) {
+    ::AppendMenuA(popup, MF_STRING, kMenuInstall, "Will be &installed on local hard drive");
+    ::AppendMenuA(popup, MF_STRING, kMenuInstallEntireFeature, "&Entire feature will be installed on local hard drive");
+    ::AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuA(popup, MF_STRING, kMenuEntireUnavailable, "Entire feature will be &unavailable");
+    // "Do Not Install Component &Only" and "Do &Not Install Component or Sub Components" are hidden
+    // items; a menu here has no hidden items, so they are not added at all.
+  }
+  current = main.get();
   return main;
 }
 
+HIMAGELIST ComponentNodeImages() noexcept { return current != nullptr ? current->NodeImages() : nullptr; }
+
+msi::ComponentMenuItem MainWindow::ShowComponentMenu(Component& tree,
+                                                     const std::function<std::string(std::size_t)>& message) {
+  HMENU popup = popup_.get();
+  const std::optional<POINT> at = ComponentMenuAnchor(tree);
+  if (popup == nullptr || !at) return msi::ComponentMenuItem::kNone;
+  static constexpr struct {
+    UINT id;
+    std::size_t slot;
+    const char* english;
+  } kCaptions[] = {
+      {kMenuInstall, 112, "Will be &installed on local hard drive"},
+      {kMenuInstallEntireFeature, 113, "&Entire feature will be installed on local hard drive"},
+      {kMenuEntireUnavailable, 114, "Entire feature will be &unavailable"},
+  };
+  for (const auto& caption : kCaptions) {
+    const std::string text = message ? message(caption.slot) : std::string(caption.english);
+    ::ModifyMenuA(popup, caption.id, MF_BYCOMMAND | MF_STRING, caption.id, text.c_str());
+  }
+  // Owned by the page, so that a click beside the menu closes it as it does for the page's own.
+  HWND owner = ::GetAncestor(reinterpret_cast<HWND>(tree.NativeHandle()), GA_ROOT);
+  const UINT chosen = static_cast<UINT>(::TrackPopupMenu(popup, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON,
+                                                         at->x, at->y, 0, owner != nullptr ? owner : window_.get(), nullptr));
+  switch (chosen) {
+    case kMenuInstall:
+      return msi::ComponentMenuItem::kInstall;
+    case kMenuInstallEntireFeature:
+      return msi::ComponentMenuItem::kInstallEntireFeature;
+    case kMenuEntireUnavailable:
+      return msi::ComponentMenuItem::kEntireUnavailable;
+    default:
+      return msi::ComponentMenuItem::kNone;
+  }
+}
+
 MainWindow::~MainWindow() {
+  if (current == this) current = nullptr;
   if (iconVisible_) HideTrayIcon();
   if (HWND window = window_.get()) {
     ::KillTimer(window, kAttentionTimer);

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <span>
 
+#include <windowsx.h>
+
 #include "extended_component.h"
+#include "vantrel/dialogs/win/main_window.h"
 #include "vantrel/script/ascii.h"
 
 namespace vantrel::dialogs::win {
@@ -108,7 +111,14 @@ class NodeRecordReader {
   std::size_t offset_ = 0;
 };
 
-class TreeViewComponent : public ExtendedComponent {
+// Posted to the tree itself after a click on a node's icon: the click has then finished selecting
+// the node, and the menu opens over the node the user sees selected.
+constexpr UINT kMenuRequestMessage = WM_APP + 0x61;
+constexpr UINT kContextMenuKey = VK_APPS;
+
+// A tree view is also a component tree (msi::ComponentTree): role-1 trees get their nodes from the
+// run's components, which are the nodes' data, with the hidden main window's node images.
+class TreeViewComponent : public ExtendedComponent, public msi::ComponentTree {
  public:
   explicit TreeViewComponent(const FormObject& object) : ExtendedComponent(object) {
     for (std::string_view name : {"Items.NodeData", "Items.Data"}) {
@@ -137,6 +147,93 @@ class TreeViewComponent : public ExtendedComponent {
     if (window == nullptr) return;
     keys_.Attach(window, &KeyProc, reinterpret_cast<DWORD_PTR>(this));
     Fill();
+  }
+
+  msi::ComponentTree* AsComponentTree() override { return Handle() != nullptr ? this : nullptr; }
+
+  void ClearNodes() override {
+    filling_ = true;
+    // The state images too, as the tree of a component list always had them.
+    if (HIMAGELIST images = ComponentNodeImages()) {
+      TreeView_SetImageList(Handle(), images, TVSIL_NORMAL);
+      TreeView_SetImageList(Handle(), images, TVSIL_STATE);
+    }
+    TreeView_DeleteAllItems(Handle());
+    filling_ = false;
+  }
+
+  std::vector<msi::TreeNode> AllNodes() const override {
+    std::vector<msi::TreeNode> nodes;
+    CollectNodes(TreeView_GetRoot(Handle()), nodes);
+    return nodes;
+  }
+
+  std::vector<msi::TreeNode> ChildNodes(msi::TreeNode parent) const override {
+    std::vector<msi::TreeNode> nodes;
+    HTREEITEM node = parent == 0 ? TreeView_GetRoot(Handle()) : TreeView_GetChild(Handle(), Item(parent));
+    for (; node != nullptr; node = TreeView_GetNextSibling(Handle(), node)) nodes.push_back(Node(node));
+    return nodes;
+  }
+
+  msi::TreeNode ParentNode(msi::TreeNode node) const override { return Node(TreeView_GetParent(Handle(), Item(node))); }
+  std::string NodeText(msi::TreeNode node) const override { return NodeText(Item(node)); }
+
+  msi::TreeNode AddNode(msi::TreeNode parent, std::string_view text) override {
+    filling_ = true;
+    HTREEITEM parentItem = parent == 0 ? TVI_ROOT : Item(parent);
+    const HTREEITEM node = InsertNode(parentItem, std::string(text), 0, false);
+    if (parent != 0) {
+      TVITEMA item{};
+      item.mask = TVIF_CHILDREN;
+      item.hItem = parentItem;
+      item.cChildren = 1;
+      ::SendMessageA(Handle(), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    filling_ = false;
+    return Node(node);
+  }
+
+  void SetNodeImage(msi::TreeNode node, int image) override {
+    TVITEMA item{};
+    item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    item.hItem = Item(node);
+    item.iImage = image;
+    item.iSelectedImage = image;
+    ::SendMessageA(Handle(), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  }
+
+  int NodeImage(msi::TreeNode node) const override {
+    TVITEMA item{};
+    item.mask = TVIF_IMAGE;
+    item.hItem = Item(node);
+    ::SendMessageA(Handle(), TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+  }
+
+  void SetNodeData(msi::TreeNode node, std::int64_t data) override {
+    TVITEMA item{};
+    item.mask = TVIF_PARAM;
+    item.hItem = Item(node);
+    item.lParam = static_cast<LPARAM>(data);
+    ::SendMessageA(Handle(), TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  }
+
+  std::int64_t NodeData(msi::TreeNode node) const override { return static_cast<std::int64_t>(NodeData(Item(node))); }
+  msi::TreeNode SelectedNode() const override { return Node(TreeView_GetSelection(Handle())); }
+
+  void ExpandAllAndSelectFirst() override {
+    for (msi::TreeNode node : AllNodes()) {
+      if (TreeView_GetChild(Handle(), Item(node)) != nullptr) TreeView_Expand(Handle(), Item(node), TVE_EXPAND);
+    }
+    Select(TreeView_GetRoot(Handle()));
+  }
+
+  void Repaint() override { ::InvalidateRect(Handle(), nullptr, TRUE); }
+
+  // Screen point of the menu: set when a click on an icon or the context-menu key asks for it.
+  std::optional<POINT> MenuAnchor() const {
+    if (Handle() == nullptr || TreeView_GetSelection(Handle()) == nullptr) return std::nullopt;
+    return menuAnchor_;
   }
 
   std::optional<std::string> Property(std::string_view name) const override {
@@ -202,6 +299,11 @@ class TreeViewComponent : public ExtendedComponent {
       case NM_CLICK:
       case NM_RCLICK:
         Fire(ComponentEvent::kMouseUp);
+        if (Handle() != nullptr && ClickedOnIcon()) {
+          POINT at = lastButtonDown_;
+          ::ClientToScreen(Handle(), &at);
+          ::PostMessageA(Handle(), kMenuRequestMessage, 0, MAKELPARAM(at.x, at.y));
+        }
         return true;
       default:
         return false;
@@ -266,6 +368,33 @@ class TreeViewComponent : public ExtendedComponent {
     }
   }
 
+  static HTREEITEM Item(msi::TreeNode node) { return reinterpret_cast<HTREEITEM>(node); }
+  static msi::TreeNode Node(HTREEITEM item) { return reinterpret_cast<msi::TreeNode>(item); }
+
+  void CollectNodes(HTREEITEM node, std::vector<msi::TreeNode>& nodes) const {
+    for (; node != nullptr; node = TreeView_GetNextSibling(Handle(), node)) {
+      nodes.push_back(Node(node));
+      CollectNodes(TreeView_GetChild(Handle(), node), nodes);
+    }
+  }
+
+  bool ClickedOnIcon() const {
+    TVHITTESTINFO hit{};
+    hit.pt = lastButtonDown_;
+    const HTREEITEM node = TreeView_HitTest(Handle(), &hit);
+    return node != nullptr && (hit.flags & TVHT_ONITEMICON) != 0;
+  }
+
+  // Below the selected node's text, where a menu opened from the keyboard belongs.
+  void AnchorBelowSelection() {
+    const HTREEITEM node = TreeView_GetSelection(Handle());
+    RECT rect{};
+    if (node == nullptr || !TreeView_GetItemRect(Handle(), node, &rect, TRUE)) return;
+    POINT at{rect.left, rect.bottom};
+    ::ClientToScreen(Handle(), &at);
+    menuAnchor_ = at;
+  }
+
   void ReadLines(HTREEITEM node, std::size_t depth, std::vector<std::string>& lines) const {
     for (; node != nullptr; node = TreeView_GetNextSibling(Handle(), node)) {
       lines.push_back(std::string(depth, '\t') + NodeText(node));
@@ -292,17 +421,32 @@ class TreeViewComponent : public ExtendedComponent {
 
   static LRESULT CALLBACK KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
     auto* self = reinterpret_cast<TreeViewComponent*>(data);
+    if (message == kMenuRequestMessage) {
+      self->menuAnchor_ = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      self->Fire(ComponentEvent::kComponentMenu);
+      return 0;
+    }
+    // The click's point, for the click notification that the tree sends once the button is up.
+    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
+      self->lastButtonDown_ = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    }
     const LRESULT result = ::DefSubclassProc(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
       ::RemoveWindowSubclass(window, &KeyProc, 1);
       self->keys_.Forget();
     } else if (message == WM_KEYUP) {
       self->Fire(ComponentEvent::kKeyUp);
+      if (wParam == kContextMenuKey && TreeView_GetSelection(window) != nullptr) {
+        self->AnchorBelowSelection();
+        self->Fire(ComponentEvent::kComponentMenu);
+      }
     }
     return result;
   }
 
   WindowSubclass keys_;
+  POINT lastButtonDown_{-1, -1};
+  std::optional<POINT> menuAnchor_;
 };
 
 // Drives at the root; the folders on the way to Path are opened, others open when expanded.
@@ -311,6 +455,9 @@ class ShellTreeComponent : public TreeViewComponent {
   explicit ShellTreeComponent(const FormObject& object) : TreeViewComponent(object) {
     DefineDefault("Path", CurrentFolder());
   }
+
+  // Its nodes are folders, never components.
+  msi::ComponentTree* AsComponentTree() override { return nullptr; }
 
   std::optional<std::string> Property(std::string_view name) const override {
     if (Handle() != nullptr && script::IEquals(name, "Path")) {
@@ -396,6 +543,11 @@ class ShellTreeComponent : public TreeViewComponent {
 };
 
 }  // namespace
+
+std::optional<POINT> ComponentMenuAnchor(const Component& tree) {
+  const auto* view = dynamic_cast<const TreeViewComponent*>(&tree);
+  return view != nullptr ? view->MenuAnchor() : std::nullopt;
+}
 
 std::unique_ptr<WinComponent> MakeTreeView(const FormObject& object) {
   return std::make_unique<TreeViewComponent>(object);

@@ -154,6 +154,9 @@ RunDialogs::RunDialogs(script::TVariableManager& store, script::win::WindowsRunH
   mainServices.progress = progress_.get();
   mainWindow_ = dialogs::win::MainWindow::Create(std::move(mainServices));
   layer_->SetMainWindow(mainWindow_.get());
+  environment_.componentMenu = [this](dialogs::DialogForm&, dialogs::Component& tree) {
+    return mainWindow_->ShowComponentMenu(tree, environment_.message);
+  };
 
   dialogs::win::DialogLayer::WindowHandlers handlers;
   handlers.pollTimer = [this] { progress_->PollTick(); };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vantrel/script/command_context.h"
@@ -24,6 +25,21 @@ struct ComponentFiles {
 };
 
 void RegisterComponentCommands(script::CommandTable& table, ComponentFiles files);
+
+class ComponentList;
+
+// Full: the whole state file, cacheLine as part 10. Update (full false): the update form of the
+// existing file; nothing when there is none. Throws script::ScriptError naming the path when the
+// file cannot be read or written.
+void WriteStateFile(const ComponentFiles& files, const std::string& path, bool full, std::string_view cacheLine,
+                    const ComponentList& components, script::ScriptRun& run);
+
+// Loads the state file at path (LoadStateFile). A missing file loads nothing when merging; without
+// merge a replacement in the same folder is looked for. Returns part 10 of the file loaded without
+// merge, nullopt when nothing was loaded. Throws script::ScriptError naming the path of a file that
+// exists but cannot be read.
+std::optional<std::string> LoadStateFileFrom(const ComponentFiles& files, const std::string& path, bool merge,
+                                             ComponentList& components, script::ScriptRun& run);
 
 // resetRunLists: the run's list starts empty with the compiled script's size table;
 // definePredefinedComponent: defines the predefined component.

@@ -18,9 +18,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "vantrel/dialogs/component.h"
 #include "vantrel/dialogs/main_window.h"
 #include "vantrel/dialogs/progress_display.h"
 #include "vantrel/dialogs/taskbar.h"
+#include "vantrel/msi/component_list.h"
 
 namespace vantrel::dialogs::win {
 
@@ -31,6 +33,15 @@ inline constexpr const char* kThumbnailTooltip = "About Vantrel";
 // The timers' intervals.
 inline constexpr UINT kThumbnailRetryMs = 314;
 inline constexpr UINT kPinQueueMs = 100;
+
+// The component tree's node images (ImageList): 32 pixels wide, drawn at run time.
+inline constexpr int kNodeImageWidth = 32;
+inline constexpr int kNodeImageHeight = 16;
+
+// The component-state menu's item identifiers (TrackPopupMenu answers them).
+inline constexpr UINT kMenuInstall = 1;
+inline constexpr UINT kMenuInstallEntireFeature = 2;
+inline constexpr UINT kMenuEntireUnavailable = 3;
 
 struct MainWindowServices {
   // The page on screen (the taskbar window), nullptr when none. Required.
@@ -75,6 +86,15 @@ class MainWindow final : public MainWindowUi {
   // Any thread: a file to pin to the taskbar.
   void QueuePin(std::string path);
 
+  // The component-state menu (Popup) over a component tree's selected node, where the tree asks
+  // for it: at the cursor after a mouse-up on a node's icon, below the node after the context-menu
+  // key. The captions are the message table's (message(112) to message(114); an empty function
+  // gives the English ones) as they are now, so a language chosen since shows. kNone when the
+  // menu closed without a choice, or the tree has no node to show it over.
+  msi::ComponentMenuItem ShowComponentMenu(Component& tree, const std::function<std::string(std::size_t)>& message);
+
+  // The component tree's node images: 0 not selected, 1 selected.
+  HIMAGELIST NodeImages() const noexcept { return nodeImages_.get(); }
   // The 24-pixel thumbnail pictures and the 32-pixel overlay pictures; image 0 is the icon.
   HIMAGELIST ThumbnailImages() const noexcept { return thumbnailImages_.get(); }
   HIMAGELIST OverlayImages() const noexcept { return overlayImages_.get(); }
@@ -104,6 +124,11 @@ class MainWindow final : public MainWindowUi {
   HICON icon_ = nullptr;
   UniqueImageList thumbnailImages_;
   UniqueImageList overlayImages_;
+  UniqueImageList nodeImages_;
+  struct MenuClose {
+    void operator()(HMENU menu) const noexcept { ::DestroyMenu(menu); }
+  };
+  std::unique_ptr<std::remove_pointer_t<HMENU>, MenuClose> popup_;
   UINT taskbarCreatedMessage_ = 0;
   bool iconVisible_ = false;
   std::string hint_;
@@ -113,5 +138,9 @@ class MainWindow final : public MainWindowUi {
   std::vector<HWND> thumbnailWindows_;
   std::unique_ptr<PinQueue> pins_;
 };
+
+// The node images of the run's hidden main window, which component trees show; nullptr while there
+// is none (the nodes then have no pictures).
+HIMAGELIST ComponentNodeImages() noexcept;
 
 }  // namespace vantrel::dialogs::win
