@@ -10,6 +10,8 @@ packages=(
   wine wine64 msitools wixl
   xvfb xauth x11-utils imagemagick
   unzip zip hyperfine nsis
+  # The glibc locales: without them Wine gives every process US English, whatever LANG says.
+  locales-all
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "vantrel/launcher/interpreter_engine.h"
 
+#include "vantrel/launcher/language_services.h"
 #include "vantrel/launcher/message_table.h"
 #include "vantrel/launcher/native_services.h"
 #include "vantrel/launcher/run_dialogs.h"
@@ -44,6 +45,7 @@ class InterpreterEngine final : public ScriptEngine {
       hooks.message = [](std::size_t slot) { return Message(slot); };
       hooks.setLogFile = inputs.switchLog;
       native::AddNativeHooks(hooks, WindowsNativeServices());
+      AddLanguageHooks(hooks, std::make_shared<RunLanguage>(WindowsLanguageServices(UseTranslations())));
       const script::RunOutcome outcome = script::RunScript(*inputs.script, script::Variables(), host_, commands,
                                                            inputs.environment, std::move(hooks));
       return {outcome.exitCode, outcome.end};
@@ -58,6 +60,11 @@ class InterpreterEngine final : public ScriptEngine {
   void AfterScript(const ScriptRunInputs&, const ScriptRunResult&) noexcept override {}
 
  private:
+  std::function<void(const TranslationLists&)> UseTranslations() {
+    if (!dialogs_) return {};
+    return [this](const TranslationLists& lists) { dialogs_->UseTranslations(lists); };
+  }
+
   static constexpr int kEngineFailureExitCode = 1;
 
   script::win::WindowsRunHost host_;

@@ -127,6 +127,7 @@ RunDialogs::RunDialogs(script::TVariableManager& store, script::win::WindowsRunH
   environment_.fileExists = [](const std::string& path) { return platform::FileExists(path); };
   environment_.readFile = ReadTextFile;
   environment_.freeSpace = FreeBytesOf;
+  environment_.message = [](std::size_t slot) { return Message(slot); };
   environment_.confirmCancel = [this, &store](dialogs::DialogForm& dialog) {
     return ConfirmCancel(store, *progress_, dialog);
   };
@@ -211,6 +212,10 @@ void RunDialogs::AddHooks(script::RunHooks& hooks) {
   hooks.setTaskbarAttention = [this](bool on, bool error) { progress_->SetTaskbarAttention(on, error); };
   hooks.workerRunning = [this](script::ScriptRun&, bool running) { progress_->SetWorkerRunning(running); };
   hooks.hideTrayIcon = [this] { mainWindow_->HideTrayIcon(); };
+}
+
+void RunDialogs::UseTranslations(const TranslationLists& lists) {
+  templates_.SetTranslations({lists.map, lists.keys, lists.texts}, true);
 }
 
 }  // namespace vantrel::launcher

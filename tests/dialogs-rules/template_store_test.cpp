@@ -42,8 +42,8 @@ TEST(TemplateStore, TranslationPreference) {
       // A language: the first matching row (ignoring case) becomes the template.
       {true, "Label1", "Welcome to $TITLE$", "Willkommen bei $TITLE$", "Willkommen bei $TITLE$"},
       {true, "BUTTON1", "&Next", "&Weiter", "&Weiter"},
-      // An empty translation keeps the definition's text, but the lookup still finds the empty row.
-      {true, "Label2", "Read this", "Read this", ""},
+      // An empty translation (a language lacking the text) keeps the definition's text.
+      {true, "Label2", "Read this", "Read this", "Read this"},
       // No row: the lookup falls back to the template.
       {true, "Label3", "Untranslated", "Untranslated", "Untranslated"},
       // No language: the definition's text is stored; the lookup still reads the table.

@@ -24,7 +24,8 @@ class TemplateStore {
   void RegisterTemplate(std::string_view dialogKey, std::string_view componentName, std::string_view text);
   std::string LookupTemplate(std::string_view dialogKey, std::string_view componentName) const;
   bool HasTemplate(std::string_view dialogKey, std::string_view componentName) const;
-  // The first translation row naming both (ignoring case), else the template.
+  // The first translation row naming both (ignoring case), else (no row, or an empty one) the
+  // template.
   std::string LookupTranslation(std::string_view dialogKey, std::string_view componentName) const;
 
   void SetTranslations(TranslationTable table, bool languageActive);

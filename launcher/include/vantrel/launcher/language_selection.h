@@ -20,7 +20,8 @@ namespace vantrel::launcher {
 // The languages a support folder offers, from the file names (without folder) that
 // "translations.*" lists, in listing order. "translations.Map", "translations.Original" and every
 // "shared.translations.*" name are not languages; the three tests look at the bare file name,
-// ignoring case, so a support folder under a path that contains "shared" keeps its languages.
+// ignoring case, so a support folder under a path that contains "shared" keeps its languages. A
+// name that does not start with "translations." (the pattern's looser matches) is none either.
 struct OfferedLanguages {
   std::vector<std::string> names;  // the text after the last "." of each remaining file name
   bool defaultOffered = false;     // the default language (compiled script) is among them

@@ -19,6 +19,7 @@
 #include "vantrel/dialogs/win/dialog_layer.h"
 #include "vantrel/dialogs/win/main_window.h"
 #include "vantrel/dialogs/win/taskbar_list.h"
+#include "vantrel/launcher/translations.h"
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/script/run_environment.h"
 #include "vantrel/script/variable_manager.h"
@@ -45,6 +46,8 @@ class RunDialogs {
   // currentDialogWindow, freeDialogs and hideTrayIcon; the progress display's refreshProgress,
   // beforeCommand, setTaskbarAttention and workerRunning.
   void AddHooks(script::RunHooks& hooks);
+  // A newly loaded language: the pages' texts come from its lists from the next binding on.
+  void UseTranslations(const TranslationLists& lists);
 
  private:
   // The toolkit's calls into comctl32 and its kin are bound on first use by name (see
