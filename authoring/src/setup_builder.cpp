@@ -1,6 +1,7 @@
 #include "vantrel/authoring/setup_builder.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <random>
 
@@ -9,6 +10,7 @@
 #include "vantrel/authoring/script_check.h"
 #include "vantrel/authoring/setup_reader.h"
 #include "vantrel/authoring/source_compiler.h"
+#include "vantrel/authoring/translation_sources.h"
 #include "vantrel/script/ascii.h"
 
 namespace vantrel::authoring {
@@ -169,6 +171,41 @@ void Commit(PartialFolder& built, const fs::path& output) {
   fs::remove_all(old, ec);  // a leftover old copy is harmless
 }
 
+// The languages of the project's translations folder: <Language>.txt, each with an optional
+// <Language>.loc. Anything else in the folder is a fault: a file the author meant to ship but the
+// builder would drop.
+std::vector<LanguageSource> ReadLanguages(const fs::path& folder) {
+  std::map<std::string, fs::path> texts;
+  std::map<std::string, fs::path> messages;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const fs::path& path = entry.path();
+    const bool isText = HasExtension(path, kTranslationTextExtension);
+    if (!entry.is_regular_file() || !(isText || HasExtension(path, kTranslationMessagesExtension))) {
+      throw SourceError(path.string(), 0,
+                        "a translations folder holds only <Language>.txt and <Language>.loc files");
+    }
+    (isText ? texts : messages).emplace(path.stem().string(), path);
+  }
+  std::vector<LanguageSource> languages;
+  for (const auto& [language, path] : texts) {
+    LanguageSource source;
+    source.document =
+        ParseTranslationSource(detail::ReadWholeFile(path, "translation file"), language, path.string());
+    if (const auto loc = std::find_if(messages.begin(), messages.end(),
+                                      [&](const auto& m) { return m.first == language; });
+        loc != messages.end()) {
+      source.messageFile = detail::ReadWholeFile(loc->second, "message file");
+      messages.erase(loc);
+    }
+    languages.push_back(std::move(source));
+  }
+  if (!messages.empty()) {
+    const auto& [language, path] = *messages.begin();
+    throw SourceError(path.string(), 0, "the message file of '" + language + "' has no " + language + ".txt beside it");
+  }
+  return languages;
+}
+
 BuildResult Build(const BuildOptions& options) {
   CheckBaseName(options.baseName);
   const fs::path sourcePath = FindProjectSource(options.project);
@@ -212,6 +249,14 @@ BuildResult Build(const BuildOptions& options) {
   }
   if (options.checkScript) CheckCompilationPass(written, sourcePath.string());
 
+  std::vector<NamedFile> translationFiles;
+  if (const fs::path folder = projectFolder / kTranslationsFolder; fs::is_directory(folder)) {
+    ComposedTranslations composed =
+        ComposeTranslations(ReadLanguages(folder), written, detail::ReadPayloadDialogs(payloadFolder));
+    for (SourceWarning& w : composed.warnings) warn(std::move(w));
+    translationFiles = std::move(composed.files);
+  }
+
   const std::string setupExe = AppendToImage(options.stub, "stub", scriptBytes);
 
   std::string archiveLibrary;
@@ -233,7 +278,7 @@ BuildResult Build(const BuildOptions& options) {
 
   const fs::path& dir = built.Path();
   detail::WriteWholeFile(dir / (options.baseName + ".exe"), setupExe, "setup");
-  detail::WritePayloadArchive(payloadFolder, dir / (options.baseName + ".res"), warn);
+  detail::WritePayloadArchive(payloadFolder, dir / (options.baseName + ".res"), warn, translationFiles);
   detail::WriteWholeFile(dir / "oru.lib", archiveLibrary, "archive library");
   if (package) fs::copy_file(*package, dir / (options.baseName + ".msi"));
   if (patch) fs::copy_file(*patch, dir / (options.baseName + ".msp"));

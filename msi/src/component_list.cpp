@@ -137,12 +137,13 @@ bool ComponentList::SetSize(std::string_view name, std::string_view sizeText) {
 }
 
 std::int64_t ComponentList::SelectedTotal() const {
-  std::int64_t total = 0;
+  // Sizes come from files and the script: a sum past 64 bits wraps instead of being undefined.
+  std::uint64_t total = 0;
   for (std::size_t i = 0; i < lists_.names.size(); ++i) {
     const std::string& name = lists_.names[i];
-    if (StateAt(lists_.states, i) && !Deleted(name)) total += Size(name);
+    if (StateAt(lists_.states, i) && !Deleted(name)) total += static_cast<std::uint64_t>(Size(name));
   }
-  return total - baseline_;
+  return static_cast<std::int64_t>(total - static_cast<std::uint64_t>(baseline_));
 }
 
 void ComponentList::SetChoice(std::string_view name, bool userMayChoose) {
