@@ -1,9 +1,11 @@
 #include "vantrel/launcher/interpreter_engine.h"
 
+#include "vantrel/launcher/component_files.h"
 #include "vantrel/launcher/language_services.h"
 #include "vantrel/launcher/message_table.h"
 #include "vantrel/launcher/native_services.h"
 #include "vantrel/launcher/run_dialogs.h"
+#include "vantrel/msi/component_commands.h"
 #include "vantrel/native/native_commands.h"
 #include "vantrel/script/diagnostic_log.h"
 #include "vantrel/script/mscriptexec.h"
@@ -46,6 +48,7 @@ class InterpreterEngine final : public ScriptEngine {
       hooks.setLogFile = inputs.switchLog;
       native::AddNativeHooks(hooks, WindowsNativeServices());
       AddLanguageHooks(hooks, std::make_shared<RunLanguage>(WindowsLanguageServices(UseTranslations())));
+      msi::AddComponentHooks(hooks);
       const script::RunOutcome outcome = script::RunScript(*inputs.script, script::Variables(), host_, commands,
                                                            inputs.environment, std::move(hooks));
       return {outcome.exitCode, outcome.end};
@@ -81,6 +84,7 @@ void RegisterEngineCommands(script::CommandTable& table, dialogs::DialogServices
   script::RegisterWindowsQueryCommands(table);
   native::RegisterNativeCommands(table, WindowsNativeServices());
   dialogs::RegisterDialogCommands(table, std::move(dialogServices));
+  msi::RegisterComponentCommands(table, WindowsComponentFiles());
 }
 
 std::unique_ptr<ScriptEngine> MakeInterpreterEngine() { return std::make_unique<InterpreterEngine>(); }

@@ -84,6 +84,28 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
   WriteExactly(file.get(), bytes.data(), bytes.size(), path);
 }
 
+void ReplaceFileContents(const std::string& path, std::string_view bytes) {
+  const std::size_t cut = path.find_last_of("\\/");
+  const std::string folder = cut == std::string::npos ? std::string(".") : path.substr(0, cut + 1);
+  char temporary[MAX_PATH + 1] = {};
+  if (::GetTempFileNameA(folder.c_str(), "vnt", 0, temporary) == 0) {
+    throw Win32Error("cannot create a temporary file beside " + path, ::GetLastError());
+  }
+  try {
+    {
+      UniqueFile file(::CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!file) throw Win32Error(std::string("cannot create ") + temporary, ::GetLastError());
+      WriteExactly(file.get(), bytes.data(), bytes.size(), temporary);
+      ThrowIfFalse(::FlushFileBuffers(file.get()), std::string("cannot flush ") + temporary);
+    }
+    ThrowIfFalse(::MoveFileExA(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH),
+                 "cannot replace " + path);
+  } catch (...) {
+    ::DeleteFileA(temporary);
+    throw;
+  }
+}
+
 std::string StageThroughFile(const std::string& path, std::string_view bytes) {
   UniqueFile file(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "vantrel/platform/file_io.h"
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/platform/win32_error.h"
@@ -73,6 +76,42 @@ TEST(FileIo, StagingFailsWhenAnotherHolderLocksTheName) {
     EXPECT_EQ(e.code(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     EXPECT_NE(std::string(e.what()).find("oru.tmp"), std::string::npos);
   }
+}
+
+// The folder holds only the named file afterwards: no temporary file is left behind.
+std::vector<std::string> FolderListing(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data{};
+  const UniqueFindHandle find(::FindFirstFileA((folder + "*").c_str(), &data));
+  if (!find) return names;
+  do {
+    const std::string name = data.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (::FindNextFileA(find.get(), &data));
+  return names;
+}
+
+TEST(FileIo, ReplacingContentsSwapsWholeFilesAndAFailureKeepsTheOldOne) {
+  testing::ScratchFolder folder("io");
+  const std::string path = folder.Text() + "state.dat";
+  ReplaceFileContents(path, "first");
+  ReplaceFileContents(path, "second, longer");
+  EXPECT_EQ(ReadWholeFile(path), "second, longer");
+  EXPECT_EQ(FolderListing(folder.Text()), std::vector<std::string>{"state.dat"});
+
+  // A holder that does not share deletion keeps the name from being replaced.
+  UniqueFile holder(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(holder.valid());
+  try {
+    ReplaceFileContents(path, "third");
+    FAIL() << "replacing a held file must throw";
+  } catch (const Win32Error& e) {
+    EXPECT_NE(std::string(e.what()).find("state.dat"), std::string::npos) << e.what();
+  }
+  holder.reset();
+  EXPECT_EQ(ReadWholeFile(path), "second, longer");
+  EXPECT_EQ(FolderListing(folder.Text()), std::vector<std::string>{"state.dat"});
+  EXPECT_THROW(ReplaceFileContents(folder.Text() + "no\\such\\folder\\x.dat", "x"), Win32Error);
 }
 
 }  // namespace

@@ -25,6 +25,11 @@ std::string ReadWholeFile(const std::string& path);
 // Creates or truncates the file and writes the bytes with one write.
 void WriteWholeFile(const std::string& path, std::string_view bytes);
 
+// Writes the bytes to a new file beside path, flushes it and moves it over path, so a kill or a
+// failure at any moment leaves either the old contents or the new ones, never a torn file. On
+// failure the old file is untouched and the temporary file removed.
+void ReplaceFileContents(const std::string& path, std::string_view bytes);
+
 // Writes bytes to a new file at path and reads them back through the same handle, which nobody
 // else may open meanwhile; the file is gone when this returns. Staging through the temporary
 // folder this way means what is read is what was written, even in a folder that other processes
