@@ -115,8 +115,6 @@ HWND WaitForMessageBox(DWORD pid) {
   return box;
 }
 
-}  // namespace
-
 // Chooses the language in the setup's language window and takes its picture; false when the
 // window or the language did not appear.
 bool ChooseLanguage(DWORD pid, const std::string& language, const std::string& file) {
@@ -141,7 +139,6 @@ bool ChooseLanguage(DWORD pid, const std::string& language, const std::string& f
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   if (SaveWindowPicture(window, file)) std::printf("%s\n", file.c_str());
   HWND ok = ::GetDlgItem(window, IDOK);
-  if (ok == nullptr) ok = ControlWithText(window, "&OK");
   if (ok == nullptr) {
     std::fprintf(stderr, "no OK button in the language window\n");
     return false;
