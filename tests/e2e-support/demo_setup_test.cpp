@@ -37,13 +37,15 @@ TEST(DemoSetup, InstallsEveryFeatureInEachLanguage) {
   };
   ScratchFolder scratch("demo-languages");
   const fs::path setup = BuildSetupFolder(fs::path(VANTREL_EXAMPLES_DIR) / "demo", scratch / "setup");
+  RunOptions options;
+  options.timeLimit = std::chrono::seconds(120);
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language == nullptr ? "(preselected)" : c.language);
     const fs::path target = scratch / ("product" + std::to_string(++n));
     std::vector<std::string> arguments{"/s", "TARGETDIR=" + target.string()};
     if (c.language != nullptr) arguments.push_back(std::string("LANGUAGE=") + c.language);
-    const RunResult run = RunProgram(setup, arguments, {.timeLimit = std::chrono::seconds(120)});
+    const RunResult run = RunProgram(setup, arguments, options);
     ASSERT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitCode, 0u);
     for (const char* file : {"readme.txt", "license.txt", "docs\\guide.txt", "examples\\example.txt", c.shortcut}) {

@@ -85,6 +85,7 @@ object FeaturesPage: TPoolTemplate
       AutoSize = False
       Caption = ''
       TabOrder = 0
+      WordWrap = True
     end
     object FeatureSizeLabel: TLabel
       Left = 8
