@@ -12,7 +12,6 @@
 #include "vantrel/dialogs/win/system_glass.h"
 #include "vantrel/launcher/message_table.h"
 #include "vantrel/platform/com_apartment.h"
-#include "vantrel/platform/disk_space.h"
 #include "vantrel/platform/file_io.h"
 #include "vantrel/platform/system_library.h"
 #include "vantrel/script/window_title.h"
@@ -34,6 +33,12 @@ std::optional<std::string> ReadTextFile(const std::string& path) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+std::optional<std::int64_t> FreeBytesOf(const std::string& path) {
+  ULARGE_INTEGER available{};
+  if (!::GetDiskFreeSpaceExA(path.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  return static_cast<std::int64_t>(available.QuadPart);
 }
 
 // The taskbar button shows paused while the user has a question to answer.
@@ -121,7 +126,7 @@ RunDialogs::RunDialogs(script::TVariableManager& store, script::win::WindowsRunH
   environment_.directoryExists = [](const std::string& path) { return platform::DirectoryExists(path); };
   environment_.fileExists = [](const std::string& path) { return platform::FileExists(path); };
   environment_.readFile = ReadTextFile;
-  environment_.freeSpace = platform::FreeBytesForPath;
+  environment_.freeSpace = FreeBytesOf;
   environment_.message = [](std::size_t slot) { return Message(slot); };
   environment_.confirmCancel = [this, &store](dialogs::DialogForm& dialog) {
     return ConfirmCancel(store, *progress_, dialog);
