@@ -18,13 +18,15 @@ constexpr std::size_t kBytesSlot = 5;
 constexpr std::size_t kKilobytesSlot = 6;
 constexpr std::size_t kMegabytesSlot = 7;
 
-// Free bytes on the drive of TARGETDIR; -1 when there is no TARGETDIR.
+// Free bytes on the drive of TARGETDIR; -1 when there is no TARGETDIR. The drive is asked, not the
+// folder: the target folder usually does not exist before the installation.
 std::optional<std::int64_t> TargetFreeSpace(const DialogEnvironment& environment) {
   const std::string target =
       environment.store != nullptr ? environment.store->GetReferencedOrEmpty("TARGETDIR") : std::string();
   if (target.empty()) return -1;
   if (!environment.freeSpace) return std::nullopt;
-  return environment.freeSpace(target);
+  const std::string drive = DriveRoot(target);
+  return environment.freeSpace(drive.empty() ? target : drive);
 }
 
 std::string Size(const DialogEnvironment& environment, std::int64_t bytes) {

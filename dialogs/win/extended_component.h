@@ -38,11 +38,6 @@ class ExtendedComponent : public WinComponent {
   bool Shown() const { return StoredBoolean("Visible", true); }
 };
 
-// Where a component tree shows its component-state menu, in screen coordinates: the point of the
-// mouse-up that asked for it, or below the selected node after the context-menu key. nullopt when
-// the component is no tree view or nothing is selected.
-std::optional<POINT> ComponentMenuAnchor(const Component& tree);
-
 // Makers of the extended classes, one per file that realises them.
 std::unique_ptr<WinComponent> MakeMemo(const FormObject& object);
 std::unique_ptr<WinComponent> MakeRichEdit(const FormObject& object);

@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "extended_component.h"
 #include "vantrel/platform/unique_resource.h"
 #include "vantrel/script/diagnostic_log.h"
 

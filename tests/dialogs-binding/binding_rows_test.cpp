@@ -325,7 +325,8 @@ TEST_F(BindingTest, InformationTextsShowTheTargetDrivesFreeSpace) {
     EXPECT_EQ(Text("NotInfo", "Caption"), "kept");
     if (!c.targetDir.empty()) {
       ASSERT_FALSE(fake_.freeSpaceAsked.empty());
-      EXPECT_EQ(fake_.freeSpaceAsked.front().find('$'), std::string::npos);
+      // The drive: the target folder need not exist yet.
+      EXPECT_EQ(fake_.freeSpaceAsked.front(), "C:\\");
     }
   }
 }

@@ -115,6 +115,13 @@ const RuleCase kRuleCases[] = {
        c.SetInstalledBaseline(500);
      },
      [](const ComponentList& c) { EXPECT_EQ(c.SelectedTotal(), 120 - 500); }},
+    {"SelectedTotalWrapsPastSixtyFourBits",
+     [](ComponentList& c) {
+       c.Reset({"A", "9223372036854775807", "B", "9223372036854775807"});
+       c.Define("A", true, "");
+       c.Define("B", true, "");
+     },
+     [](const ComponentList& c) { EXPECT_EQ(c.SelectedTotal(), -2); }},
     {"TranslatedNameTakesOverTheSizeOfTheUntranslatedOne",
      [](ComponentList& c) {
        c.Reset({"Help", "700"});

@@ -66,6 +66,13 @@ class FakeDialog : public DialogForm {
   Component& Form() override { return *form_; }
   std::vector<Component*> Components() override;
   Component* AddComponent(std::string_view className, std::string_view name) override;
+  // Appends a component made by the test (a control with behaviour of its own).
+  template <class T>
+  T& Add(std::unique_ptr<T> component) {
+    T& added = *component;
+    components_.push_back(std::move(component));
+    return added;
+  }
 
   FakeComponent& form() { return *form_; }
   // The component of that name (ignoring case); throws std::out_of_range when there is none.

@@ -13,6 +13,7 @@
 #include <commctrl.h>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -138,6 +139,11 @@ class MainWindow final : public MainWindowUi {
   std::vector<HWND> thumbnailWindows_;
   std::unique_ptr<PinQueue> pins_;
 };
+
+// Where a component tree shows its component-state menu, in screen coordinates: the point of the
+// mouse-up that asked for it, or below the selected node after the context-menu key. nullopt when
+// the component is no tree view or nothing is selected.
+std::optional<POINT> ComponentMenuAnchor(const Component& tree);
 
 // The node images of the run's hidden main window, which component trees show; nullptr while there
 // is none (the nodes then have no pictures).
