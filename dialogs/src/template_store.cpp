@@ -48,8 +48,7 @@ std::string TemplateStore::LookupTranslation(std::string_view dialogKey, std::st
   for (std::size_t row = 0; row < rows; ++row) {
     if (script::IEquals(translations_.dialogKeys[row], dialogKey) &&
         script::IEquals(translations_.componentNames[row], componentName)) {
-      // The builder writes an empty row for a language that lacks the text: the control keeps its
-      // own text rather than going blank.
+      // The builder writes an empty row for a text a language lacks: it shows untranslated.
       if (translations_.texts[row].empty()) break;
       return translations_.texts[row];
     }

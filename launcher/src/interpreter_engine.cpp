@@ -47,8 +47,8 @@ class InterpreterEngine final : public ScriptEngine {
       hooks.message = [](std::size_t slot) { return Message(slot); };
       hooks.setLogFile = inputs.switchLog;
       native::AddNativeHooks(hooks, WindowsNativeServices());
-      AddLanguageHooks(hooks, std::make_shared<RunLanguage>(WindowsLanguageServices(UseTranslations())));
       msi::AddComponentHooks(hooks);
+      AddLanguageHooks(hooks, std::make_shared<RunLanguage>(WindowsLanguageServices(UseTranslations())));
       const script::RunOutcome outcome = script::RunScript(*inputs.script, script::Variables(), host_, commands,
                                                            inputs.environment, std::move(hooks));
       return {outcome.exitCode, outcome.end};

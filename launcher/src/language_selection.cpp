@@ -43,7 +43,8 @@ OfferedLanguages ListOfferedLanguages(const std::vector<std::string>& fileNames,
     if (!StartsWithIgnoringCase(name, kListPrefix) || name.size() == kListPrefix.size()) continue;
     if (script::IEquals(name, "translations.Map") || script::IEquals(name, "translations.Original")) continue;
     if (StartsWithIgnoringCase(name, kSharedPrefix)) continue;
-    if (!defaultLanguage.empty() && script::IEquals(std::string_view(name).substr(kListPrefix.size()), defaultLanguage)) {
+    if (!defaultLanguage.empty() &&
+        script::IEquals(std::string_view(name).substr(kListPrefix.size()), defaultLanguage)) {
       offered.defaultOffered = true;
     }
     offered.names.push_back(name.substr(name.find_last_of('.') + 1));
@@ -72,9 +73,9 @@ bool RunLanguage::Select(script::ScriptRun& run) {
 
   std::string active;
   if (exists(supportFolder + script.title + ".mtx")) {
-    const std::vector<std::string> files =
-        services_.listFiles ? services_.listFiles(supportFolder + std::string(kListPrefix) + "*")
-                            : std::vector<std::string>{};
+    const std::vector<std::string> files = services_.listFiles
+                                               ? services_.listFiles(supportFolder + std::string(kListPrefix) + "*")
+                                               : std::vector<std::string>{};
     OfferedLanguages offered = ListOfferedLanguages(files, script.defaultLanguage);
     if (offered.defaultOffered) active = script.defaultLanguage;
     if (!offered.names.empty()) {
@@ -84,7 +85,8 @@ bool RunLanguage::Select(script::ScriptRun& run) {
       if (maintenance || patch) {
         // The language the product was first installed in, so maintenance speaks it too.
         if (services_.rememberedLanguage) {
-          if (std::optional<std::string> remembered = services_.rememberedLanguage(run)) active = std::move(*remembered);
+          if (std::optional<std::string> remembered = services_.rememberedLanguage(run))
+            active = std::move(*remembered);
         }
       } else if (script.LanguageDialogEnabled()) {
         const std::size_t preselected = PreselectLanguage(

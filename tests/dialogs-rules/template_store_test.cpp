@@ -42,7 +42,7 @@ TEST(TemplateStore, TranslationPreference) {
       // A language: the first matching row (ignoring case) becomes the template.
       {true, "Label1", "Welcome to $TITLE$", "Willkommen bei $TITLE$", "Willkommen bei $TITLE$"},
       {true, "BUTTON1", "&Next", "&Weiter", "&Weiter"},
-      // An empty translation (a language lacking the text) keeps the definition's text.
+      // An empty translation (a text the language lacks) keeps the definition's text.
       {true, "Label2", "Read this", "Read this", "Read this"},
       // No row: the lookup falls back to the template.
       {true, "Label3", "Untranslated", "Untranslated", "Untranslated"},

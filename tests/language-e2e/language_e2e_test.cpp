@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -119,22 +120,26 @@ HWND WaitForBox(DWORD pid, const std::string& caption) {
 }
 
 struct LanguageWindowView {
+  HWND combo = nullptr;
   std::vector<std::string> items;
   std::string selected;
 };
 
 LanguageWindowView Look(HWND window) {
   LanguageWindowView view;
-  HWND combo = nullptr;
+  HWND& combo = view.combo;
   for (HWND child : dialogs_e2e::ChildWindows(window)) {
     if (ClassNameOf(child) == "ComboBox") combo = child;
   }
   if (combo == nullptr) return view;
   const LRESULT count = ::SendMessageA(combo, CB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i) {
-    char item[128] = {};
-    ::SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
-    view.items.emplace_back(item);
+    // Wide: Wine hands an 8-bit caller in another process the list's UTF-16 text unconverted.
+    wchar_t item[128] = {};
+    ::SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+    char narrow[256] = {};
+    ::WideCharToMultiByte(CP_ACP, 0, item, -1, narrow, sizeof narrow, nullptr, nullptr);
+    view.items.emplace_back(narrow);
   }
   const LRESULT selected = ::SendMessageA(combo, CB_GETCURSEL, 0, 0);
   if (selected >= 0 && selected < count) view.selected = view.items[static_cast<std::size_t>(selected)];
@@ -191,6 +196,9 @@ TEST_F(TranslatedSetup, FrenchChosenAtStartThenGermanFromTheScript) {
   const LanguageWindowView offered = Look(window);
   EXPECT_THAT(offered.items, UnorderedElementsAre("German", "French"));
   EXPECT_EQ(offered.selected, "French") << "the user's language is not preselected";
+  const auto french = std::find(offered.items.begin(), offered.items.end(), "French");
+  ASSERT_NE(french, offered.items.end());
+  ::SendMessageA(offered.combo, CB_SETCURSEL, static_cast<WPARAM>(french - offered.items.begin()), 0);
   HWND ok = ControlWithText(window, "&OK");
   ASSERT_NE(ok, nullptr);
   Press(ok);

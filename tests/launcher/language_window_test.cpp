@@ -96,6 +96,21 @@ WindowView Look(HWND window) {
   return view;
 }
 
+// The window of this process: other test programs may show theirs on the same display meanwhile.
+HWND FindOwnLanguageWindow() {
+  HWND found = nullptr;
+  ::EnumWindows(
+      [](HWND window, LPARAM parameter) -> BOOL {
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(window, &process);
+        if (process != ::GetCurrentProcessId() || ClassOf(window) != kLanguageWindowClass) return TRUE;
+        *reinterpret_cast<HWND*>(parameter) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 // Waits for the window on a second thread, looks at it, then answers it.
 class WindowDriver {
  public:
@@ -104,7 +119,7 @@ class WindowDriver {
           HWND window = nullptr;
           for (int i = 0; i < 200 && window == nullptr; ++i) {
             ::Sleep(50);
-            window = ::FindWindowA(kLanguageWindowClass, nullptr);
+            window = FindOwnLanguageWindow();
           }
           if (window == nullptr) return;
           view_ = Look(window);
@@ -165,7 +180,7 @@ TEST_F(LanguageWindow, OffersTheLanguagesInOrderWithThePreselectedOneAndReturnsT
   EXPECT_TRUE(view.centred);
   EXPECT_TRUE(view.focusInWindow);
   EXPECT_EQ(chosen, "Dutch");
-  EXPECT_EQ(::FindWindowA(kLanguageWindowClass, nullptr), nullptr) << "the window outlives its answer";
+  EXPECT_EQ(FindOwnLanguageWindow(), nullptr) << "the window outlives its answer";
 }
 
 TEST_F(LanguageWindow, TextsFollowTheMessageTable) {
