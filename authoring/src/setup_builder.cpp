@@ -192,7 +192,7 @@ std::vector<LanguageSource> ReadLanguages(const fs::path& folder) {
     source.document =
         ParseTranslationSource(detail::ReadWholeFile(path, "translation file"), language, path.string());
     if (const auto loc = std::find_if(messages.begin(), messages.end(),
-                                      [&](const auto& m) { return m.first == language; });
+                                      [&](const auto& m) { return script::IEquals(m.first, language); });
         loc != messages.end()) {
       source.messageFile = detail::ReadWholeFile(loc->second, "message file");
       messages.erase(loc);

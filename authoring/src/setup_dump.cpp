@@ -94,11 +94,6 @@ PayloadDialogs DialogsOf(const std::vector<PayloadEntry>& entries) {
   return dialogs;
 }
 
-bool LooksLikeTranslationFile(std::string_view name) {
-  return script::IStartsWith(name, "translations.") || script::IStartsWith(name, "shared.translations.") ||
-         script::IEquals(fs::path(std::string(name)).extension().string(), ".mtx");
-}
-
 // The translation files go back to translations/ when they read back into that form; the other
 // entries are unpacked, every binary dialog definition as text.
 void UnpackPayload(const fs::path& archivePath, const fs::path& projectFolder, const script::CompiledScript& script,
@@ -117,20 +112,19 @@ void UnpackPayload(const fs::path& archivePath, const fs::path& projectFolder, c
     for (const LanguageSource& language : *languages) {
       const std::string& name = language.document.language;
       detail::WriteWholeFile(folder / (name + std::string(kTranslationTextExtension)),
-                             PrintTranslationSource(language.document), "translation file");
+                             PrintTranslationSource(language.document, &script), "translation file");
       if (language.messageFile) {
         detail::WriteWholeFile(folder / (name + std::string(kTranslationMessagesExtension)), *language.messageFile,
                                "message file");
       }
     }
-  } else {
-    for (const NamedFile& file : topLevel) {
-      if (!LooksLikeTranslationFile(file.name)) continue;
-      warnings.push_back(SourceWarning{(payloadFolder / file.name).string(), 0,
-                                       "the translation files do not read back into a translations folder; "
-                                       "written to the payload as they are"});
-      break;
-    }
+  } else if (const std::string keys = script.title + ".mtx";
+             !script.title.empty() && std::any_of(topLevel.begin(), topLevel.end(), [&](const NamedFile& file) {
+               return script::IEquals(file.name, keys);
+             })) {
+    warnings.push_back(SourceWarning{(payloadFolder / keys).string(), 0,
+                                     "the translation files do not read back into a translations folder; "
+                                     "written to the payload as they are"});
   }
 
   fs::create_directories(payloadFolder);

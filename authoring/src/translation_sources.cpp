@@ -75,29 +75,30 @@ class Parser {
                                                       : kind == Kind::kCommand ? "the command's id"
                                                                                : "the variable's name"));
     block_ = Block{kind, std::move(key), line_, 0};
+    inBlock_ = true;
   }
 
   // "NAME = TEXT" for dialogs and commands, the text alone for a variable.
   void Value(std::string_view rest, bool quotedLine) {
-    if (!block_) Fail("a value line belongs below 'dialog:', 'command:' or 'variable:'");
+    if (!inBlock_) Fail("a value line belongs below 'dialog:', 'command:' or 'variable:'");
     TranslationEntry entry;
-    entry.kind = block_->kind;
-    entry.key = block_->key;
+    entry.kind = block_.kind;
+    entry.key = block_.key;
     entry.line = line_;
-    if (block_->kind == Kind::kVariable) {
-      if (block_->values > 0) Fail("a variable has one text; this is a second line for '" + block_->key + "'");
+    if (block_.kind == Kind::kVariable) {
+      if (block_.values > 0) Fail("a variable has one text; this is a second line for '" + block_.key + "'");
       entry.text = Decode(rest, quotedLine);
     } else {
       if (quotedLine) Fail("write the line as '| NAME = TEXT'; quote the text after '=' instead");
       const std::size_t equals = rest.find('=');
       if (equals == std::string_view::npos) {
-        Fail(block_->kind == Kind::kDialog ? "write '| CONTROL = TEXT' (the control's name, '=', its text)"
+        Fail(block_.kind == Kind::kDialog ? "write '| CONTROL = TEXT' (the control's name, '=', its text)"
                                            : "write '| POSITION = TEXT' (the text's number, '=', the text)");
       }
       const std::string_view name = TrimBlanks(rest.substr(0, equals));
       if (name.empty()) Fail("the line has no name before '='");
       entry.text = Decode(rest.substr(equals + 1), true);
-      if (block_->kind == Kind::kDialog) {
+      if (block_.kind == Kind::kDialog) {
         entry.control = std::string(name);
       } else {
         std::size_t position = 0;
@@ -108,28 +109,29 @@ class Parser {
         entry.position = position;
       }
     }
-    ++block_->values;
+    ++block_.values;
     doc_.entries.push_back(std::move(entry));
   }
 
   void EndBlock() {
-    if (block_ && block_->kind == Kind::kVariable && block_->values == 0) {
-      throw SourceError(doc_.fileName, block_->line + 1, "'variable: " + block_->key + "' has no text line below it");
+    if (inBlock_ && block_.kind == Kind::kVariable && block_.values == 0) {
+      throw SourceError(doc_.fileName, block_.line + 1, "'variable: " + block_.key + "' has no text line below it");
     }
-    block_.reset();
+    inBlock_ = false;
   }
 
   struct Block {
-    Kind kind;
+    Kind kind = Kind::kDialog;
     std::string key;
-    int line;
-    int values;
+    int line = 0;
+    int values = 0;
   };
 
   std::string_view text_;
   TranslationDocument& doc_;
   int line_ = 0;
-  std::optional<Block> block_;
+  Block block_;
+  bool inBlock_ = false;
 };
 
 std::string FieldValue(std::string_view value) {
@@ -144,7 +146,7 @@ TranslationDocument ParseTranslationSource(std::string_view text, std::string la
   return document;
 }
 
-std::string PrintTranslationSource(const TranslationDocument& document) {
+std::string PrintTranslationSource(const TranslationDocument& document, const script::CompiledScript* script) {
   std::string out;
   const TranslationEntry* previous = nullptr;
   for (const TranslationEntry& entry : document.entries) {
@@ -154,6 +156,14 @@ std::string PrintTranslationSource(const TranslationDocument& document) {
       if (previous != nullptr && previous->kind != entry.kind) out += "\n";
       if (entry.key.empty() || entry.key.find_first_of("\r\n") != std::string::npos) {
         throw BuildError("the key '" + entry.key + "' cannot be written as a translation heading");
+      }
+      if (entry.kind == Kind::kCommand && script != nullptr) {
+        for (std::size_t i = 0; i < script->CommandCount(); ++i) {
+          if (script::IEquals(script->CommandId(i), entry.key)) {
+            out += "# " + std::string(script->CommandName(i)) + "\n";
+            break;
+          }
+        }
       }
       out += entry.kind == Kind::kDialog ? "dialog: " : entry.kind == Kind::kCommand ? "command: " : "variable: ";
       out += FieldValue(entry.key) + "\n";

@@ -39,7 +39,8 @@ constexpr std::string_view kUsage =
     "                            that ends with exit code 314 on every run)\n"
     "  --dump SETUP.EXE          print the script of a built setup as source; with -o, write\n"
     "                            a whole project that rebuilds it (script, payload with the\n"
-    "                            dialog definitions as text, data, packages, messages)\n"
+    "                            dialog definitions as text, translations, data, packages,\n"
+    "                            messages)\n"
     "  --dump DIALOG.dfm         print a binary dialog definition in its text form\n"
     "  -h, --help                show this text\n";
 

@@ -61,12 +61,15 @@ constexpr std::string_view kFrench =
     "command: {11111111-0000-0000-0000-000000000001}\n"
     "| 1 = Bonjour\n";
 
+// Texts that start with a double quote: quoted after "=", raw on a variable's value line.
 constexpr std::string_view kGerman =
     "dialog: welcome.dfm\n"
-    "| Title = Hallo\n"
+    "| Title = \"\\\"Hallo\\\"\"\n"
     "| Next = &Weiter >\n"
     "command: {22222222-0000-0000-0000-000000000002}\n"
-    "| 1 = Gruss\n";
+    "| 1 = Gruss\n"
+    "variable: FAREWELL\n"
+    "| \"Tschuss\" sagt er\n";
 
 std::string CrLf(std::initializer_list<std::string_view> lines) {
   std::string out;
@@ -102,7 +105,8 @@ TEST_F(TranslationsTest, WritesTheLineParallelFilesOfEveryLanguage) {
             CrLf({"&Next >", "Hello", "Welcome", "Hello", "Greeting caption", "Hello there", "Goodbye"}));
   EXPECT_EQ(zip.files.at("translations.French"),
             CrLf({"&Suivant >", "", "Bienvenue", "Bonjour", "  Salut ", "Bonjour a tous", "Au revoir"}));
-  EXPECT_EQ(zip.files.at("translations.German"), CrLf({"&Weiter >", "Hallo", "", "", "Gruss", "", ""}));
+  EXPECT_EQ(zip.files.at("translations.German"),
+            CrLf({"&Weiter >", "\"Hallo\"", "", "", "Gruss", "", "\"Tschuss\" sagt er"}));
   EXPECT_EQ(zip.files.at("shared.translations.French"), "messages\r\n");
   EXPECT_FALSE(zip.files.contains("shared.translations.German"));
   EXPECT_TRUE(zip.files.contains("pages/welcome.dfm"));
@@ -113,7 +117,8 @@ TEST_F(TranslationsTest, DumpGivesBackTheFolderAndItsRebuildTheSamePayload) {
   const fs::path dumped = temp_.Path() / "dumped";
   EXPECT_THAT(DumpSetupProject(Output() / "setup.exe", dumped), ::testing::IsEmpty());
 
-  EXPECT_TRUE(fs::is_regular_file(dumped / "translations" / "French.txt"));
+  EXPECT_THAT(testing::ReadFile(dumped / "translations" / "French.txt"),
+              HasSubstr("# MessageBox\ncommand: {22222222-0000-0000-0000-000000000002}\n"));
   EXPECT_TRUE(fs::is_regular_file(dumped / "translations" / "German.txt"));
   EXPECT_EQ(testing::ReadFile(dumped / "translations" / "French.loc"), "messages\r\n");
   EXPECT_FALSE(fs::exists(dumped / "translations" / "German.loc"));

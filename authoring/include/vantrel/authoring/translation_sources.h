@@ -52,8 +52,10 @@ struct TranslationDocument {
 // Throws SourceError at the first syntax fault (what the entries mean is checked when composing).
 TranslationDocument ParseTranslationSource(std::string_view text, std::string language, std::string fileName);
 // The text form of a document; entries of one dialog or command that follow each other share a
-// header. Throws BuildError for a text the form cannot hold.
-std::string PrintTranslationSource(const TranslationDocument& document);
+// header, and with the script each command's header has a comment naming the command above it.
+// Throws BuildError for a text the form cannot hold.
+std::string PrintTranslationSource(const TranslationDocument& document,
+                                   const script::CompiledScript* script = nullptr);
 
 struct LanguageSource {
   TranslationDocument document;
