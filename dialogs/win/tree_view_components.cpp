@@ -153,7 +153,7 @@ class TreeViewComponent : public ExtendedComponent, public msi::ComponentTree {
 
   void ClearNodes() override {
     filling_ = true;
-    // The state images too, as the tree of a component list always had them.
+    // The node images serve as normal and as state images.
     if (HIMAGELIST images = ComponentNodeImages()) {
       TreeView_SetImageList(Handle(), images, TVSIL_NORMAL);
       TreeView_SetImageList(Handle(), images, TVSIL_STATE);
