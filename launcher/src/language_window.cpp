@@ -128,8 +128,9 @@ std::optional<std::string> AskLanguage(const std::vector<std::string>& languages
   state.combo = AddChild(self, instance, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, kTextLeft,
                          kComboTop, kTextWidth, kComboDropHeight, kComboId);
   const int cancelLeft = kClientWidth - kMargin - kButtonWidth;
-  AddChild(self, instance, "BUTTON", Message(kMsgOk), BS_DEFPUSHBUTTON | WS_TABSTOP, cancelLeft - kButtonGap - kButtonWidth,
-           kButtonTop, kButtonWidth, kButtonHeight, IDOK);
+  const int okLeft = cancelLeft - kButtonGap - kButtonWidth;
+  AddChild(self, instance, "BUTTON", Message(kMsgOk), BS_DEFPUSHBUTTON | WS_TABSTOP, okLeft, kButtonTop, kButtonWidth,
+           kButtonHeight, IDOK);
   AddChild(self, instance, "BUTTON", Message(kMsgCancel), BS_PUSHBUTTON | WS_TABSTOP, cancelLeft, kButtonTop,
            kButtonWidth, kButtonHeight, IDCANCEL);
   if (state.combo == nullptr) return languages[preselected];

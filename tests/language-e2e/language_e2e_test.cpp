@@ -86,8 +86,9 @@ std::string Lines(const char* Row::*column) {
 std::string GermanMessages() {
   std::string file;
   for (std::size_t slot = 0; slot < launcher::kMessageSlotCount; ++slot) {
-    file += (slot == launcher::kMsgConfirmCancel ? kGermanCancelQuestion : std::string(launcher::DefaultMessage(slot))) +
-            "\r\n";
+    const std::string text(slot == launcher::kMsgConfirmCancel ? kGermanCancelQuestion
+                                                                : launcher::DefaultMessage(slot));
+    file += text + "\r\n";
   }
   return file;
 }
