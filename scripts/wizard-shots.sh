@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the demo setup (examples/demo), runs it interactively under Wine in a virtual desktop on
-# Xvfb, clicks through its wizard (welcome, license, destination folder, ready, progress with the
-# question box the script shows over it, finish) and saves a PNG of every page, and of the box, into
+# Xvfb in a French locale, chooses French in its language window, clicks through its wizard
+# (welcome, license, destination folder, features, ready, progress with the question box the script
+# shows over it, finish) and saves a PNG of the language window, every page and the box into
 # build/wizard-shots/.
 #   bash scripts/wizard-shots.sh
 set -euo pipefail
@@ -38,9 +39,11 @@ win() { echo "Z:$(realpath "$1" | tr / '\\')"; }
 
 # The wizard runs in a virtual desktop: Wine draws the window frames there, and hidden windows go
 # at once (bare Xvfb makes every hide wait 2 s). The driver must run in the same desktop.
+# The French locale (locales-all) makes French the preselected language and gives the system's own
+# parts (the message box's buttons) French texts too.
 set +e
-WINEPREFIX="$pfx" wine explorer /desktop=shots,800x600 "$(win build/win64/bin/wizard_shots.exe)" \
-  "$(win "$setup/setup.exe")" "$(win "$out")" "Vantrel Demo"
+LANG=fr_FR.UTF-8 WINEPREFIX="$pfx" wine explorer /desktop=shots,800x600 "$(win build/win64/bin/wizard_shots.exe)" \
+  "$(win "$setup/setup.exe")" "$(win "$out")" "Vantrel Demo" French
 code=$?
 set -e
 
@@ -52,4 +55,4 @@ done
 echo "pages saved:"
 ls -1 "$out"/*.png 2>/dev/null | sed 's/^/  /' || echo "  (none)"
 # explorer /desktop does not pass the driver's exit code on; the driver's pictures tell.
-[ "$(ls "$out"/*.png 2>/dev/null | wc -l)" -ge 7 ] || { echo "the wizard did not run to its end (exit $code)" >&2; exit 1; }
+[ "$(ls "$out"/*.png 2>/dev/null | wc -l)" -ge 9 ] || { echo "the wizard did not run to its end (exit $code)" >&2; exit 1; }

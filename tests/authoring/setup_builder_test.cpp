@@ -228,10 +228,16 @@ TEST(DemoProject, BuildsAndPrintsBack) {
       BuildSetup({demo, temp.Path() / "demo-setup", temp.Path() / "setup.exe", temp.Path() / "oru.lib"});
   EXPECT_TRUE(result.warnings.empty());
   const ZipContent zip = ReadZip(temp.Path() / "demo-setup" / "setup.res");
-  // The support files and the wizard pages (compiled) with their rules.
-  EXPECT_EQ(zip.names, (std::set<std::string>{"docs/guide.txt", "finish.dfm", "folder.dfm", "folder.dfm.oruf",
-                                              "license.dfm", "license.dfm.oruf", "license.txt", "progress.dfm",
-                                              "readme.dfm", "readme.txt", "ready.dfm", "welcome.dfm"}));
+  // The support files (with their German and French versions), the wizard pages (compiled) with
+  // their rules, and the files of the two languages.
+  EXPECT_EQ(zip.names,
+            (std::set<std::string>{"docs/guide.txt", "features.dfm", "finish.dfm", "folder.dfm", "folder.dfm.oruf",
+                                   "license.dfm", "license.dfm.oruf", "license.French.txt", "license.German.txt",
+                                   "license.txt", "progress.dfm", "readme.dfm", "readme.French.txt",
+                                   "readme.German.txt", "readme.txt", "ready.dfm", "welcome.dfm",
+                                   "Vantrel Demo.mtx", "shared.translations.French", "shared.translations.German",
+                                   "translations.French", "translations.German", "translations.Map",
+                                   "translations.Original"}));
 
   const auto script = ReadSetupScript(result.setupExe);
   EXPECT_EQ(script.title, "Vantrel Demo");

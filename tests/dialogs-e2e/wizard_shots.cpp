@@ -1,11 +1,13 @@
 // Runs a setup built on the standard wizard interactively, takes a picture of every page and clicks
 // through to the end (scripts/wizard-shots.sh runs it under Xvfb and turns the pictures into PNGs).
 //
-//   wizard_shots.exe SETUP_EXE OUT_FOLDER TITLE [setup.exe arguments...]
+//   wizard_shots.exe SETUP_EXE OUT_FOLDER TITLE LANGUAGE [setup.exe arguments...]
 //
-// Writes OUT_FOLDER\NN-page.bmp for every page seen (the window with its frame), and of the message
-// box the script shows over the progress page (answered Yes), and ends with the setup's exit code,
-// or 99 when a page or the box did not appear.
+// LANGUAGE is the language to choose in the setup's language window; the driver knows the texts of
+// the demo's pages in French. Writes OUT_FOLDER\NN-page.bmp for the language window and
+// every page seen (the window with its frame), and of the message box the script shows over the
+// progress page (answered Yes), and ends with the setup's exit code, or 99 when a window did not
+// appear.
 
 #include <windows.h>
 
@@ -22,6 +24,7 @@ namespace {
 
 using namespace vantrel::dialogs_e2e;
 using vantrel::launcher::testing::RunningProgram;
+using vantrel::launcher::testing::WaitForProcessWindow;
 
 // The window's rectangle of the screen as a 24-bit BMP.
 bool SaveWindowPicture(HWND window, const std::string& file) {
@@ -64,12 +67,39 @@ bool SaveWindowPicture(HWND window, const std::string& file) {
 }
 
 struct Page {
-  const char* caption;  // after "TITLE Setup - "
+  const char* caption;  // after the language's caption prefix
   const char* file;     // picture name
   const char* forward;  // the button that leaves the page, nullptr for a page the script hides
   bool optional;        // shown only while work runs: may be gone before it is seen
-  const char* answer;   // a message box the script shows over the page: the button that answers it
+  bool answerBox;       // the script shows a message box over the page: answer it Yes
 };
+
+// What the driver reads and presses, in one language: texts in the 8-bit code page of the pages.
+struct Wording {
+  const char* language;       // the language window's item
+  const char* captionPrefix;  // "TITLE" stands for the title argument
+  const char* accept;         // the license page's check box
+  std::vector<Page> pages;
+};
+
+const Wording kFrench{"French",
+                      "Installation de TITLE - ",
+                      "J'&accepte les termes du contrat de licence",
+                      {
+                          {"Bienvenue", "01-welcome", "&Suivant >", false, false},
+                          {"Contrat de licence", "02-license", "&Suivant >", false, false},
+                          {"Dossier de destination", "03-folder", "&Suivant >", false, false},
+                          {"Choix des fonctionnalit\xE9s", "04-features", "&Suivant >", false, false},
+                          {"Pr\xEAt \xE0 installer", "05-ready", "&Installer", false, false},
+                          {"Installation en cours", "06-progress", nullptr, false, true},
+                          {"Termin\xE9", "08-finish", "&Terminer", false, false},
+                      }};
+
+std::string ReplaceTitle(std::string text, const std::string& title) {
+  const std::size_t at = text.find("TITLE");
+  if (at != std::string::npos) text.replace(at, 5, title);
+  return text;
+}
 
 // The process's message box once it is drawn, or nullptr.
 HWND WaitForMessageBox(DWORD pid) {
@@ -85,35 +115,66 @@ HWND WaitForMessageBox(DWORD pid) {
   return box;
 }
 
+// Chooses the language in the setup's language window and takes its picture; false when the
+// window or the language did not appear.
+bool ChooseLanguage(DWORD pid, const std::string& language, const std::string& file) {
+  HWND window = WaitForProcessWindow(pid, "TSetLanguage", std::chrono::seconds(60));
+  if (window == nullptr) {
+    std::fprintf(stderr, "the language window did not appear\n");
+    return false;
+  }
+  HWND combo = nullptr;
+  for (HWND child : ChildWindows(window)) {
+    if (ClassNameOf(child) == "ComboBox") combo = child;
+  }
+  const LRESULT item = combo == nullptr ? CB_ERR
+                                        : ::SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                                         reinterpret_cast<LPARAM>(language.c_str()));
+  if (item == CB_ERR) {
+    std::fprintf(stderr, "the language window does not offer %s\n", language.c_str());
+    return false;
+  }
+  ::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+  WaitUntil([&] { return Drawn(window); }, std::chrono::seconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  if (SaveWindowPicture(window, file)) std::printf("%s\n", file.c_str());
+  HWND ok = ::GetDlgItem(window, IDOK);
+  if (ok == nullptr) {
+    std::fprintf(stderr, "no OK button in the language window\n");
+    return false;
+  }
+  Press(ok);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: wizard_shots SETUP_EXE OUT_FOLDER TITLE [setup arguments...]\n");
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: wizard_shots SETUP_EXE OUT_FOLDER TITLE LANGUAGE [setup arguments...]\n");
     return 2;
   }
   const std::string folder = argv[2];
-  const std::string prefix = std::string(argv[3]) + " Setup - ";
-  std::vector<std::string> arguments(argv + 4, argv + argc);
+  const std::string title = argv[3];
+  if (std::string(argv[4]) != kFrench.language) {
+    std::fprintf(stderr, "the driver knows the pages in %s only\n", kFrench.language);
+    return 2;
+  }
+  const Wording& wording = kFrench;
+  const std::string prefix = ReplaceTitle(wording.captionPrefix, title);
+  std::vector<std::string> arguments(argv + 5, argv + argc);
   RunningProgram program(argv[1], arguments);
   const DWORD pid = program.ProcessId();
 
-  const Page pages[] = {
-      {"Welcome", "01-welcome", "&Next >", false, nullptr},
-      {"License Agreement", "02-license", "&Next >", false, nullptr},
-      {"Destination Folder", "03-folder", "&Next >", false, nullptr},
-      {"Ready to Install", "04-ready", "&Install", false, nullptr},
-      {"Installing", "05-progress", nullptr, false, "&Yes"},
-      {"Completed", "07-finish", "&Finish", false, nullptr},
-  };
-  for (const Page& p : pages) {
+  if (!ChooseLanguage(pid, wording.language, folder + "\\00-language.bmp")) return 99;
+  for (const Page& p : wording.pages) {
     HWND page = WaitForPage(pid, prefix + p.caption, std::chrono::seconds(p.optional ? 5 : 60));
     if (page == nullptr) {
       if (p.optional) continue;
       std::fprintf(stderr, "page '%s' did not appear\n", p.caption);
       return 99;
     }
-    if (std::string(p.caption) == "License Agreement") {
+    if (std::string(p.file) == "02-license") {
       // Read to the end and accept, so that the picture shows the page ready to go on.
       for (HWND child : ChildWindows(page)) {
         if ((::GetWindowLongA(child, GWL_STYLE) & ES_MULTILINE) != 0 &&
@@ -121,7 +182,7 @@ int main(int argc, char** argv) {
           ScrollToEnd(child);
         }
       }
-      if (HWND accept = ControlWithText(page, "I &accept the terms of the license agreement")) {
+      if (HWND accept = ControlWithText(page, wording.accept)) {
         WaitUntil([&] { return ::IsWindowEnabled(accept) != FALSE; }, std::chrono::seconds(5));
         if (!IsChecked(accept)) ::SendMessageA(accept, BM_CLICK, 0, 0);
       }
@@ -137,7 +198,7 @@ int main(int argc, char** argv) {
     } else {
       std::printf("%s\n", file.c_str());
     }
-    if (p.answer != nullptr) {
+    if (p.answerBox) {
       // The page's picture above shows the box over it; the box gets one of its own.
       HWND box = WaitForMessageBox(pid);
       if (box == nullptr) {
@@ -146,14 +207,15 @@ int main(int argc, char** argv) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       SaveWindowPicture(page, file);
-      const std::string boxFile = folder + "\\06-message-box.bmp";
+      const std::string boxFile = folder + "\\07-message-box.bmp";
       if (SaveWindowPicture(box, boxFile)) std::printf("%s\n", boxFile.c_str());
-      HWND button = ControlWithText(box, p.answer);
-      if (button == nullptr) {
-        std::fprintf(stderr, "no '%s' in the message box\n", p.answer);
+      // Found by its id: the system draws the box's buttons in its own language.
+      HWND yes = ::GetDlgItem(box, IDYES);
+      if (yes == nullptr) {
+        std::fprintf(stderr, "no Yes in the message box\n");
         return 99;
       }
-      Press(button);
+      Press(yes);
     }
     if (p.forward != nullptr) {
       HWND button = ControlWithText(page, p.forward);
