@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -143,8 +144,9 @@ class ComponentPage {
 
   RECT TextRect(HTREEITEM node) const {
     RemoteBuffer buffer(processId_, sizeof(RECT));
+    // The message takes the node in the first bytes of the rectangle it fills.
     RECT rect{};
-    *reinterpret_cast<HTREEITEM*>(&rect) = node;
+    std::memcpy(&rect, &node, sizeof node);
     buffer.Write(rect);
     ::SendMessageA(tree_, TVM_GETITEMRECT, TRUE, buffer.Address());
     return buffer.Read<RECT>();
