@@ -8,38 +8,14 @@
 #include "vantrel/launcher/language.h"
 #include "vantrel/launcher/language_window.h"
 #include "vantrel/platform/file_io.h"
-#include "vantrel/platform/unique_resource.h"
 
 namespace vantrel::launcher {
 
-namespace {
-
-std::vector<std::string> ListFiles(const std::string& pattern) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found{};
-  const platform::UniqueFindHandle search(::FindFirstFileA(pattern.c_str(), &found));
-  if (!search) return names;
-  do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(found.cFileName);
-  } while (::FindNextFileA(search.get(), &found));
-  return names;
-}
-
-std::optional<std::string> ReadTextFile(const std::string& path) {
-  try {
-    return platform::ReadWholeFile(path);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
-}  // namespace
-
 LanguageServices WindowsLanguageServices(std::function<void(const TranslationLists&)> translationsLoaded) {
   LanguageServices services;
-  services.listFiles = ListFiles;
+  services.listFiles = platform::ListFileNames;
   services.fileExists = [](const std::string& path) { return platform::FileExists(path); };
-  services.readFile = ReadTextFile;
+  services.readFile = platform::TryReadWholeFile;
   services.askLanguage = [](const std::vector<std::string>& offered, std::size_t preselected) {
     return AskLanguage(offered, preselected);
   };

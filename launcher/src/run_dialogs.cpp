@@ -27,14 +27,6 @@ std::string WithTrailingBackslash(std::string folder) {
   return folder;
 }
 
-std::optional<std::string> ReadTextFile(const std::string& path) {
-  try {
-    return platform::ReadWholeFile(path);
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
 std::optional<std::int64_t> FreeBytesOf(const std::string& path) {
   ULARGE_INTEGER available{};
   if (!::GetDiskFreeSpaceExA(path.c_str(), &available, nullptr, nullptr)) return std::nullopt;
@@ -125,7 +117,7 @@ RunDialogs::RunDialogs(script::TVariableManager& store, script::win::WindowsRunH
   environment_.silent = silent;
   environment_.directoryExists = [](const std::string& path) { return platform::DirectoryExists(path); };
   environment_.fileExists = [](const std::string& path) { return platform::FileExists(path); };
-  environment_.readFile = ReadTextFile;
+  environment_.readFile = platform::TryReadWholeFile;
   environment_.freeSpace = FreeBytesOf;
   environment_.message = [](std::size_t slot) { return Message(slot); };
   environment_.confirmCancel = [this, &store](dialogs::DialogForm& dialog) {

@@ -78,6 +78,25 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
+std::optional<std::string> TryReadWholeFile(const std::string& path) noexcept {
+  try {
+    return ReadWholeFile(path);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::vector<std::string> ListFileNames(const std::string& pattern) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found{};
+  const UniqueFindHandle search(::FindFirstFileA(pattern.c_str(), &found));
+  if (!search) return names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(found.cFileName);
+  } while (::FindNextFileA(search.get(), &found));
+  return names;
+}
+
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
   UniqueFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) throw Win32Error("cannot create " + path, ::GetLastError());

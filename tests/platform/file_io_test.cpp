@@ -32,6 +32,17 @@ TEST(FileIo, WritesReadsAndReportsAbsence) {
 
   WriteWholeFile(path, "x");  // truncates
   EXPECT_EQ(ReadWholeFile(path), "x");
+  EXPECT_EQ(TryReadWholeFile(path), "x");
+  EXPECT_EQ(TryReadWholeFile(folder.Text() + "missing.bin"), std::nullopt);
+}
+
+TEST(FileIo, ListingNamesFilesButNotFolders) {
+  testing::ScratchFolder folder("list");
+  WriteWholeFile(folder.Text() + "a.dat", "");
+  WriteWholeFile(folder.Text() + "b.txt", "");
+  ASSERT_TRUE(::CreateDirectoryA((folder.Text() + "c.dat").c_str(), nullptr));
+  EXPECT_EQ(ListFileNames(folder.Text() + "*.dat"), std::vector<std::string>{"a.dat"});
+  EXPECT_TRUE(ListFileNames(folder.Text() + "none\\*").empty());
 }
 
 TEST(FileIo, FailuresNameTheFileAndTheError) {

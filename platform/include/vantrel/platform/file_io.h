@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel::platform {
 
@@ -21,6 +22,13 @@ std::optional<std::uint64_t> FileSizeOf(const std::string& path);
 // the same time). Throws when the file is shorter.
 std::string ReadFileRange(const std::string& path, std::uint64_t offset, std::size_t count);
 std::string ReadWholeFile(const std::string& path);
+// The whole file, or nullopt when it is missing or cannot be read: for optional files whose absence
+// the caller treats as empty.
+std::optional<std::string> TryReadWholeFile(const std::string& path) noexcept;
+
+// Names (without folder) of the files, not folders, that a pattern such as "C:\dir\*.dat" matches,
+// in the order the file system lists them; empty when none match or the folder cannot be read.
+std::vector<std::string> ListFileNames(const std::string& pattern);
 
 // Creates or truncates the file and writes the bytes with one write.
 void WriteWholeFile(const std::string& path, std::string_view bytes);
