@@ -187,7 +187,9 @@ std::vector<LanguageSource> ReadLanguages(const fs::path& folder) {
     (isText ? texts : messages).emplace(path.stem().string(), path);
   }
   std::vector<LanguageSource> languages;
-  for (const auto& [language, path] : texts) {
+  for (const auto& [name, path] : texts) {
+    // A lambda cannot capture a structured binding in every compiler the project builds with.
+    const std::string& language = name;
     LanguageSource source;
     source.document =
         ParseTranslationSource(detail::ReadWholeFile(path, "translation file"), language, path.string());
