@@ -29,17 +29,10 @@ class Parser {
   Parser(std::string_view text, std::string fileName) : text_(text) { doc_.fileName = std::move(fileName); }
 
   SourceDocument Run() {
-    std::size_t pos = 0;
-    for (int line = 0; pos < text_.size(); ++line) {
-      std::size_t end = text_.find('\n', pos);
-      const std::size_t next = end == std::string_view::npos ? text_.size() : end + 1;
-      if (end == std::string_view::npos) end = text_.size();
-      std::string_view content = text_.substr(pos, end - pos);
-      if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+    ForEachSourceLine(text_, [this](int line, std::string_view content) {
       line_ = line;
       Line(content);
-      pos = next;
-    }
+    });
     return std::move(doc_);
   }
 

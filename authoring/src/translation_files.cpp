@@ -4,6 +4,7 @@
 #include <set>
 
 #include "vantrel/authoring/translation_sources.h"
+#include "vantrel/launcher/translations.h"
 #include "vantrel/script/ascii.h"
 #include "vantrel/script/translatable_texts.h"
 
@@ -277,20 +278,6 @@ class Composer {
   std::vector<SourceWarning> warnings_;
 };
 
-std::vector<std::string> Lines(std::string_view bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 const NamedFile* FindFile(const std::vector<NamedFile>& files, std::string_view name) {
   const auto it = std::find_if(files.begin(), files.end(), [&](const NamedFile& f) { return IEquals(f.name, name); });
   return it == files.end() ? nullptr : &*it;
@@ -312,8 +299,8 @@ std::optional<std::vector<LanguageSource>> DecomposeTranslations(const std::vect
   const NamedFile* mapFile = FindFile(payloadFiles, kMapFile);
   const NamedFile* originalFile = FindFile(payloadFiles, kOriginalFile);
   if (mapFile == nullptr || originalFile == nullptr) return std::nullopt;
-  const std::vector<std::string> map = Lines(mapFile->bytes);
-  const std::vector<std::string> keys = Lines(keysFile->bytes);
+  const std::vector<std::string> map = launcher::TranslationFileLines(mapFile->bytes);
+  const std::vector<std::string> keys = launcher::TranslationFileLines(keysFile->bytes);
 
   std::vector<const NamedFile*> taken{mapFile, originalFile, keysFile};
   std::vector<LanguageSource> languages;
@@ -322,7 +309,7 @@ std::optional<std::vector<LanguageSource>> DecomposeTranslations(const std::vect
     LanguageSource language;
     language.document.language = file.name.substr(kLanguageFilePrefix.size());
     language.document.fileName = language.document.language + std::string(kTranslationTextExtension);
-    const std::vector<std::string> texts = Lines(file.bytes);
+    const std::vector<std::string> texts = launcher::TranslationFileLines(file.bytes);
     if (texts.size() != keys.size() || map.size() != keys.size()) return std::nullopt;
     std::size_t position = 0;
     for (std::size_t row = 0; row < keys.size(); ++row) {

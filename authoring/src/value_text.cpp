@@ -66,6 +66,19 @@ std::string_view TrimBlanks(std::string_view text) noexcept {
   return text;
 }
 
+void ForEachSourceLine(std::string_view text, const std::function<void(int number, std::string_view content)>& line) {
+  std::size_t pos = 0;
+  for (int number = 0; pos < text.size(); ++number) {
+    std::size_t end = text.find('\n', pos);
+    const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view content = text.substr(pos, end - pos);
+    if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+    line(number, content);
+    pos = next;
+  }
+}
+
 std::variant<std::string, ValueSyntaxError> DecodeValue(std::string_view text, bool allowQuoted) {
   const std::string_view trimmed = TrimBlanks(text);
   if (allowQuoted && !trimmed.empty() && trimmed.front() == '"') return DecodeQuoted(trimmed);

@@ -4,6 +4,7 @@
 // quotes with the escapes \\ \" \t and \xHH (any byte). Quoted values keep what raw text cannot:
 // blanks at either end, control characters, a leading double quote.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -11,6 +12,10 @@
 namespace vantrel::authoring {
 
 std::string_view TrimBlanks(std::string_view text) noexcept;
+
+// Calls line(number, content) for every line of a source file in order, numbers from 0, with the
+// line end (LF or CR LF) removed: the line reading that every source form shares.
+void ForEachSourceLine(std::string_view text, const std::function<void(int number, std::string_view content)>& line);
 
 struct ValueSyntaxError {
   std::string message;
